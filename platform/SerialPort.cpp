@@ -1,0 +1,87 @@
+#include "platform/SerialPort.h"
+
+namespace platform {
+
+SerialPort::SerialPort(QObject* parent) : QObject(parent), port_(std::make_unique<QSerialPort>())
+{
+    connect(port_.get(), &QSerialPort::readyRead, this,
+            [this] { emit rxChar(static_cast<int>(port_->bytesAvailable())); });
+    connect(port_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        if (e != QSerialPort::NoError)
+            emit error(port_->errorString());
+    });
+}
+
+SerialPort::~SerialPort()
+{
+    // No events from a port that is going away.
+    port_->disconnect(this);
+    if (port_->isOpen())
+        port_->close();
+}
+
+void SerialPort::open()
+{
+    if (port_->isOpen())
+        return;
+    port_->setPortName(portName_);
+    if (!port_->open(QIODevice::ReadWrite))
+        throw PortError("Cannot open " + portName_.toStdString() + ": " +
+                        port_->errorString().toStdString());
+    port_->setBaudRate(baud_);
+    port_->setDataBits(QSerialPort::Data8);
+    port_->setParity(QSerialPort::NoParity);
+    port_->setStopBits(QSerialPort::OneStop);
+    port_->setFlowControl(QSerialPort::NoFlowControl);
+    emit afterOpen();
+}
+
+void SerialPort::close()
+{
+    if (!port_->isOpen())
+        return;
+    emit beforeClose();
+    port_->close();
+    emit afterClose();
+}
+
+bool SerialPort::connected() const
+{
+    return port_->isOpen();
+}
+
+int SerialPort::write(const char* data, int count)
+{
+    if (!port_->isOpen() || count < 0)
+        return -1;
+    qint64 n = port_->write(data, count);
+    if (n < 0)
+        return -1;
+    while (port_->bytesToWrite() > 0) {
+        if (!port_->waitForBytesWritten(2000))
+            break;
+    }
+    return static_cast<int>(n);
+}
+
+int SerialPort::read(char* buffer, int count)
+{
+    if (!port_->isOpen())
+        return -1;
+    return static_cast<int>(port_->read(buffer, count));
+}
+
+int SerialPort::bytesWaiting() const
+{
+    return port_->isOpen() ? static_cast<int>(port_->bytesAvailable()) : 0;
+}
+
+void SerialPort::clearBuffers()
+{
+    if (!port_->isOpen())
+        return;
+    port_->clear();
+    port_->readAll();
+}
+
+} // namespace platform

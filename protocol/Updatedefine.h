@@ -1,0 +1,56 @@
+#pragma once
+// Definitions shared by the windows and the protocol code: the two numberings
+// of the preset types, per-type tables, firmware file ids, the device number
+// written into every frame and the discovery probe.
+#include <QByteArray>
+#include <array>
+#include <cstdint>
+
+// Protocol order; on the wire the type byte is PresetType + 1.
+enum PresetType : int { PT_DSP_CHANNEL = 0, PT_GEQ = 1, PT_DFX = 2, PT_SCENE = 3 };
+constexpr int PRESET_TYPE_COUNT = 4;
+
+// Order of the preset dialog.
+enum DialogPresetType : int { DPT_SCENE = 0, DPT_DSP_CHANNEL = 1, DPT_DFX = 2, DPT_GEQ = 3 };
+
+inline constexpr std::array<int, 4> formTypeToProto = {3, 0, 2, 1};
+
+// Indexed by PresetType.
+inline constexpr std::array<const char*, 4> presetFileExt = {".sDsp", ".sGEQ", ".sDFX", ".sScen"};
+inline constexpr std::array<int, 4> presetFrameLen = {70, 44, 25, 4569};
+inline constexpr std::array<int, 4> presetSlotCount = {48, 48, 104, 24};
+
+inline constexpr bool isPresetType(int t)
+{
+    return t >= 0 && t < PRESET_TYPE_COUNT;
+}
+
+// Type byte of whole-memory backup and restore frames (0x2F, 0x30, 0x31).
+enum BackupBlockType : int {
+    BB_DSP_CHANNEL = 1,
+    BB_GEQ = 2,
+    BB_DFX = 3,
+    BB_SCENE = 4,
+    BB_CURRENT_SCENE = 5
+};
+// Packet numbers: scenes 1-24, DSP Channel 25-26, DFX 27-28, GEQ 29, current scene 30.
+constexpr int BACKUP_PACKET_COUNT = 30;
+
+enum FirmwareTarget : int { FT_MCU = 0, FT_KEY = 1, FT_DSP1 = 2, FT_DSP2 = 3, FT_LCD = 4 };
+constexpr int FIRMWARE_FILE_COUNT = 4;
+inline constexpr std::array<const char*, 4> firmwareFileIds = {"PM4471203300", "PK4471203301",
+                                                               "PD4471203302", "PE4471203303"};
+
+inline constexpr std::int32_t frameDeviceId = 1;
+
+inline constexpr std::array<unsigned char, 12> discoveryProbe = {
+    0x01, 0x02, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xFF, 0xFF};
+
+// The growable byte buffers of the receive side (the framer's rxFrame, the IP
+// search's probeFrame) are QByteArray members of the objects that own them;
+// the export tool's scratch buffer starts as this many zero bytes.
+constexpr int SCRATCH_BUFFER_SIZE = 1048576;
+inline QByteArray makeScratchBuffer()
+{
+    return QByteArray(SCRATCH_BUFFER_SIZE, '\0');
+}
