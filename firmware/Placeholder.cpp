@@ -1,0 +1,1 @@
+// The firmware units live in this folder.

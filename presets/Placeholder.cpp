@@ -1,0 +1,1 @@
+// The preset units live in this folder.
