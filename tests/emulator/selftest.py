@@ -423,23 +423,51 @@ def test_parser_noise_and_log():
         assert ("end-of-image", "04") in data, data
 
 
+def open_pty(link):
+    fd = os.open(link, os.O_RDWR | os.O_NOCTTY)
+    tty.setraw(fd)
+    return fd
+
+
+def pty_read(fd, n, wait=3):
+    """Up to n bytes; stops early at a hangup (EOF or EIO)."""
+    got = b""
+    deadline = time.monotonic() + wait
+    while len(got) < n and time.monotonic() < deadline:
+        r, _, _ = select.select([fd], [], [], 0.2)
+        if r:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            got += chunk
+    return got
+
+
 def test_pty_link():
     link = os.path.join(TMP, "pty-link")
-    with Emulator("--pty", link, tcp=False) as emu:
+    with Emulator("--pty", link, "--drop-after-backup-packets", "1", tcp=False) as emu:
         assert os.path.islink(link)
-        fd = os.open(link, os.O_RDWR | os.O_NOCTTY)
-        tty.setraw(fd)
-        attrs = termios.tcgetattr(fd)
-        assert attrs[4] == termios.B57600, attrs[4]
+        fd = open_pty(link)
+        assert termios.tcgetattr(fd)[4] == termios.B57600
         os.write(fd, PROBE)
-        got = b""
-        deadline = time.monotonic() + 3
-        while len(got) < 11 and time.monotonic() < deadline:
-            r, _, _ = select.select([fd], [], [], 0.2)
-            if r:
-                got += os.read(fd, 64)
+        assert pty_read(fd, 11) == PROBE
+        # A dropped serial link delivers what was sent first, then hangs up;
+        # the symlink then names a fresh pty.
+        old = os.readlink(link)
+        os.write(fd, BACKUP_REQUEST)
+        got = pty_read(fd, 4613, wait=5)
         os.close(fd)
-        assert got == PROBE, got.hex()
+        assert len(got) == 4612 and got[9:11] == b"\x04\x01", len(got)
+        deadline = time.monotonic() + 3
+        while os.readlink(link) == old and time.monotonic() < deadline:
+            time.sleep(0.05)
+        fd = open_pty(link)
+        os.write(fd, PROBE)
+        assert pty_read(fd, 11) == PROBE
+        os.close(fd)
         emu.stop()
         assert not os.path.lexists(link), "pty symlink left behind"
 
