@@ -1,1 +1,0 @@
-// The firmware units live in this folder.

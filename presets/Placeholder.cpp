@@ -1,1 +1,0 @@
-// The preset units live in this folder.
