@@ -81,11 +81,32 @@ void RecvFramer::clear() {
 
 void RecvFramer::consume(QByteArrayView bytes) {
     const unsigned generation = generation_;
-    for (const char c : bytes) {
-        step(static_cast<std::uint8_t>(c));
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        // Inside a frame, bytes before the next size at which a rule can
+        // decide are plain appends: take them in one go.
+        const qsizetype n = rxFrame_.size();
+        if (n >= FRAME_MIN_SIZE) {
+            const qsizetype run = std::min<qsizetype>(end - p, nextDecisionSize(n) - n - 1);
+            if (run > 0) {
+                rxFrame_.append(p, run);
+                p += run;
+                continue;
+            }
+        }
+        step(static_cast<std::uint8_t>(*p++));
         // A clear() from inside the handler also drops what came before it.
         if (generation != generation_) return;
     }
+}
+
+qsizetype RecvFramer::nextDecisionSize(qsizetype n) const {
+    const qsizetype lengthByte = static_cast<std::uint8_t>(rxFrame_[3]);
+    if (longLength_ != 0 && n < longLength_) return longLength_;
+    if (longLength_ == 0 && n < lengthByte) return lengthByte;
+    // Nothing can complete any more; the byte past the bound drops it.
+    return MAX_FRAME_SIZE + 1;
 }
 
 void RecvFramer::step(std::uint8_t b) {

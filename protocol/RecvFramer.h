@@ -53,6 +53,7 @@ public:
 private:
     void consume(QByteArrayView bytes);
     void step(std::uint8_t b);
+    qsizetype nextDecisionSize(qsizetype n) const;
 
     FrameHandler handler_;
     std::function<void()> dspHook_;
