@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QtGlobal>
+
+// Colours are 32-bit numbers in blue-green-red order, 0x00BBGGRR, as the form
+// descriptions and the wiring store keep them. A high byte of 0xFF marks a
+// system colour: its low byte indexes the system colour table, which follows
+// the palette. Conversion to QColor happens only when painting.
+using TColor = quint32;
+
+constexpr TColor rgbColor(int r, int g, int b) {
+    return TColor(r & 0xFF) | (TColor(g & 0xFF) << 8) | (TColor(b & 0xFF) << 16);
+}
+constexpr int colorRed(TColor c) {
+    return int(c & 0xFF);
+}
+constexpr int colorGreen(TColor c) {
+    return int((c >> 8) & 0xFF);
+}
+constexpr int colorBlue(TColor c) {
+    return int((c >> 16) & 0xFF);
+}
+
+inline constexpr TColor clSystemColor = 0xFF000000;
+constexpr bool isSystemColor(TColor c) {
+    return (c & 0xFF000000) == clSystemColor;
+}
+
+// Plain colours.
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clMaroon = 0x000080;
+inline constexpr TColor clGreen = 0x008000;
+inline constexpr TColor clOlive = 0x008080;
+inline constexpr TColor clNavy = 0x800000;
+inline constexpr TColor clPurple = 0x800080;
+inline constexpr TColor clTeal = 0x808000;
+inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clLime = 0x00FF00;
+inline constexpr TColor clYellow = 0x00FFFF;
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clFuchsia = 0xFF00FF;
+inline constexpr TColor clAqua = 0xFFFF00;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clLtGray = 0xC0C0C0;
+inline constexpr TColor clDkGray = 0x808080;
+inline constexpr TColor clMoneyGreen = 0xC0DCC0;
+inline constexpr TColor clSkyBlue = 0xF0CAA6;
+inline constexpr TColor clCream = 0xF0FBFF;
+inline constexpr TColor clMedGray = 0xA4A0A0;
+
+// "No colour": painted as transparent.
+inline constexpr TColor clNone = 0x1FFFFFFF;
+
+// System colours (index into the system colour table).
+inline constexpr TColor clScrollBar = clSystemColor | 0;
+inline constexpr TColor clBackground = clSystemColor | 1;
+inline constexpr TColor clActiveCaption = clSystemColor | 2;
+inline constexpr TColor clInactiveCaption = clSystemColor | 3;
+inline constexpr TColor clMenu = clSystemColor | 4;
+inline constexpr TColor clWindow = clSystemColor | 5;
+inline constexpr TColor clWindowFrame = clSystemColor | 6;
+inline constexpr TColor clMenuText = clSystemColor | 7;
+inline constexpr TColor clWindowText = clSystemColor | 8;
+inline constexpr TColor clCaptionText = clSystemColor | 9;
+inline constexpr TColor clActiveBorder = clSystemColor | 10;
+inline constexpr TColor clInactiveBorder = clSystemColor | 11;
+inline constexpr TColor clAppWorkSpace = clSystemColor | 12;
+inline constexpr TColor clHighlight = clSystemColor | 13;
+inline constexpr TColor clHighlightText = clSystemColor | 14;
+inline constexpr TColor clBtnFace = clSystemColor | 15;
+inline constexpr TColor clBtnShadow = clSystemColor | 16;
+inline constexpr TColor clGrayText = clSystemColor | 17;
+inline constexpr TColor clBtnText = clSystemColor | 18;
+inline constexpr TColor clInactiveCaptionText = clSystemColor | 19;
+inline constexpr TColor clBtnHighlight = clSystemColor | 20;
+inline constexpr TColor cl3DDkShadow = clSystemColor | 21;
+inline constexpr TColor cl3DLight = clSystemColor | 22;
+inline constexpr TColor clInfoText = clSystemColor | 23;
+inline constexpr TColor clInfoBk = clSystemColor | 24;
+inline constexpr TColor clHotLight = clSystemColor | 26;
+inline constexpr TColor clGradientActiveCaption = clSystemColor | 27;
+inline constexpr TColor clGradientInactiveCaption = clSystemColor | 28;
+inline constexpr TColor clMenuHighlight = clSystemColor | 29;
+inline constexpr TColor clMenuBar = clSystemColor | 30;
+
+// Where a system colour comes from in a palette.
+struct SystemColorEntry {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+
+// The system colour table: index 0..30 of a system colour. Indexes past the
+// table have no entry (nullptr) and paint black.
+const SystemColorEntry* systemColorEntry(int index);
+
+// Resolves a colour for painting; system colours are taken from the palette.
+QColor toQColor(TColor c, const QPalette& palette);
+// Same, with the application palette.
+QColor toQColor(TColor c);
+
+// The plain (blue-green-red) number of a QColor; alpha is dropped.
+TColor fromQColor(const QColor& c);
