@@ -2,6 +2,7 @@
 // network namespace (tests/netns-run.sh); the emulator cases put the mixer
 // emulator into a second namespace joined to ours by a veth pair, since both
 // sides bind UDP port 8000.
+#include "platform/DebugOutput.h"
 #include "protocol/Discovery.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -183,6 +185,26 @@ public:
     QByteArray out;
 };
 
+// Collects the debugger output (written from the worker threads too).
+class DebugLines {
+public:
+    DebugLines() {
+        platform::setDebugSink([this](const QByteArray& t) {
+            std::lock_guard lock(mutex_);
+            lines_ << t;
+        });
+    }
+    ~DebugLines() { platform::setDebugSink({}); }
+    bool contains(const QByteArray& line) {
+        std::lock_guard lock(mutex_);
+        return lines_.contains(line);
+    }
+
+private:
+    std::mutex mutex_;
+    QList<QByteArray> lines_;
+};
+
 const QString kVethScript = QStringLiteral(TOVARK_SOURCE_DIR "/tests/support/netns-veth.sh");
 
 } // namespace
@@ -198,6 +220,7 @@ private slots:
     void tcpProbeReply_data();
     void tcpProbeReply();
     void addressProbedOnceUntilRefresh();
+    void laterAnswerWinsTriedIgnored();
     void serialScanLastToFirstAndAnyByteFinds();
     void emulatorOverVeth();
     void emulatorOverPty();
@@ -238,6 +261,7 @@ void DiscoveryTest::udpAnswerLength() {
     QFETCH(int, length);
     QFETCH(bool, names);
     StandInMixer mixer(length, {});
+    DebugLines debug;
     DeviceDiscovery d(loopbackConfig());
     d.setPortLister(&noSerialPorts);
     d.startDiscovery();
@@ -246,6 +270,7 @@ void DiscoveryTest::udpAnswerLength() {
     QTRY_VERIFY_WITH_TIMEOUT(mixer.datagrams.size() >= 3, 3000);
     for (const QByteArray& dgram : mixer.datagrams)
         QCOMPARE(dgram, kUdpProbe);
+    QVERIFY(debug.contains("ip210 thread send socke now......."));
     if (names) {
         QTRY_COMPARE_WITH_TIMEOUT(d.foundIp(), QStringLiteral("127.0.0.1"), 2000);
     } else {
@@ -321,6 +346,35 @@ void DiscoveryTest::addressProbedOnceUntilRefresh() {
     QCOMPARE(labelSpy.last().at(0).toString(), QString());
     QVERIFY(d.triedIpList().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(mixer.connections, 2, 3000);
+}
+
+void DiscoveryTest::laterAnswerWinsTriedIgnored() {
+    DeviceDiscovery d(loopbackConfig());
+    d.setPortLister(&noSerialPorts);
+    QTcpServer server; // accepts, never answers
+    QVERIFY(server.listen(QHostAddress::AnyIPv4, 15000));
+    QUdpSocket a;
+    QUdpSocket b;
+    QVERIFY(a.bind(QHostAddress("127.0.0.2"), 0));
+    QVERIFY(b.bind(QHostAddress("127.0.0.3"), 0));
+    const auto answer = [](QUdpSocket& s) {
+        s.writeDatagram(QByteArray(20, '\x33'), QHostAddress::LocalHost, 18001);
+    };
+    d.startDiscovery();
+
+    answer(a);
+    QTRY_COMPARE_WITH_TIMEOUT(d.foundIp(), QStringLiteral("127.0.0.2"), 2000);
+    answer(b);
+    QTRY_COMPARE_WITH_TIMEOUT(d.foundIp(), QStringLiteral("127.0.0.3"), 2000);
+
+    d.setIpSearchEnabled(true);
+    QTRY_COMPARE_WITH_TIMEOUT(d.triedIpList(), QStringList{"127.0.0.3"}, 2000);
+    answer(a);
+    QTRY_COMPARE_WITH_TIMEOUT(d.triedIpList(), (QStringList{"127.0.0.3", "127.0.0.2"}), 3000);
+    // An address already tried no longer replaces the last one heard.
+    answer(b);
+    QTest::qWait(300);
+    QCOMPARE(d.foundIp(), QStringLiteral("127.0.0.2"));
 }
 
 void DiscoveryTest::serialScanLastToFirstAndAnyByteFinds() {
