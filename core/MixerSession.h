@@ -1,0 +1,172 @@
+#pragma once
+// The mixer session: everything the program does with the mixer that needs no
+// window. It owns the link (serial port or TCP socket and the client over
+// it), cuts received bytes into frames, acts on each reply, and keeps the
+// stores the frames come from and go to: the firmware images, the backup
+// image and the loaded preset. Windows call its operations and learn of
+// outcomes through notifications (to the dialogs) and the signals below (to
+// the main window).
+#include "firmware/FirmwareImages.h"
+#include "link/Zelcomm.h"
+#include "platform/ClientSocket.h"
+#include "platform/SerialPort.h"
+#include "presets/BackupImage.h"
+#include "presets/PresetFile.h"
+#include "presets/XCoreData.h"
+#include "protocol/MixerCommands.h"
+#include "protocol/RecvFramer.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+// What the conversion tool does differently on the same link.
+struct SessionVariant {
+    // Length of the scene records in backup packets: 4612, or 4312 from an
+    // old firmware.
+    int sceneBackupLength = RecvFramer::SCENE_BACKUP_SIZE;
+};
+
+class MixerSession : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int LINK_SERIAL = 0;
+    static constexpr int LINK_TCP = 1;
+    // The mixer's TCP port.
+    static constexpr int MIXER_TCP_PORT = 5000;
+
+    explicit MixerSession(TData& data, SessionVariant variant = {}, QObject* parent = nullptr);
+    ~MixerSession() override;
+
+    TData& data() { return data_; }
+
+    // ---- link ----------------------------------------------------------
+    // Opens a link: a serial port by its device path, or TCP to "host:port".
+    // Returns false (with the reason) when the link could not even be
+    // started; the client is then gone again and linkDown() was emitted.
+    bool openLink(int linkType, const QString& address, QString* error = nullptr);
+    // Closes and deletes the link client.
+    void closeLink();
+    // Closes every port and socket of the session.
+    void closeAllPorts();
+    bool isLinkConnected() const;
+    Client* client() const { return client_.get(); }
+    int linkType() const { return linkType_; }
+    void setLinkType(int linkType);
+    // Empties the receive buffer and the serial port's buffers.
+    void clearReceive();
+    platform::SerialPort& serialPort() { return m_port; }
+    platform::ClientSocket& socket() { return ClientSocket1; }
+    RecvFramer& framer() { return framer_; }
+
+    // ---- commands (the stores are this session's) ----------------------
+    void sendSavePresetName(int type, int index, int target);
+    void sendDeletePreset(int type, int index);
+    void sendUploadPreset(int type, int index);
+    void sendListRequest(int type);
+    void sendLoadPreset(int type, int target);
+    void sendBackupRequest(Client* client);
+    void sendRestoreScene(Client* client, int i);
+    void sendRestoreDspChannel(Client* client, int i);
+    void sendRestoreDfx(Client* client, int i);
+    void sendRestoreGeq(Client* client);
+    void sendCurrentScene(Client* client);
+    void sendDspRead(int dsp);
+    void sendPrepareUpdate();
+    void sendUpdateBegin(int target);
+    void sendFirmwareBlock(int block, int target);
+    void sendLcdBlock(int block, int image);
+    MixerCommands& commands() { return commands_; }
+
+    // ---- receive -----------------------------------------------------
+    void recvFrameByte(std::uint8_t b) { framer_.recvFrameByte(b); }
+    void dispatchFrame(const QByteArray& frame);
+
+    // ---- single presets ------------------------------------------------
+    void savePresetFile(int type, const QByteArray& frame);
+    bool loadPresetFile(int type);
+    const PresetBuffer& presetBuffer() const { return presetBuffer_; }
+
+    // ---- whole-memory backup and restore ---------------------------------
+    // Starts a backup to data().backupPath.
+    void memExptBtnClick();
+    // Starts a restore from a file the user chooses; true when it started.
+    bool memImptBtnClick();
+    bool loadBackupFile();
+    void writeBackupFile();
+    BackupImage& backupImage() { return backup_; }
+    bool restoreRunning() const { return restoreRunning_; }
+
+    // ---- firmware --------------------------------------------------------
+    // Takes over a completely loaded set of images in one step.
+    void setFirmwareImages(std::unique_ptr<FirmwareImages> images);
+    const FirmwareImages& firmwareImages() const { return *firmware_; }
+    // The target the firmware window is updating, and whether an update runs
+    // (a link lost during it fails the current target).
+    int curTarget = 0;
+    void setFirmwareUpdateRunning(bool running) { firmwareRunning_ = running; }
+    bool firmwareUpdateRunning() const { return firmwareRunning_; }
+
+    // ---- DSP image read --------------------------------------------------
+    // Where the read image is saved ("DSP<n>.bin" in this folder).
+    void setProgramFolder(const QString& folder) { programFolder_ = folder; }
+    // Starts a read of DSP 0 or 1 unless one runs.
+    void DSPbtn1Click(int selectedIndex);
+    void tmrcheckerTimer();
+    void startDspWatchdog();
+    void stopDspWatchdog();
+    void saveDspImage(int d, const QByteArray& bytes);
+    int dspWatchdogCount = 0;
+    std::uint8_t dspReady = 1;
+    const QByteArray& dspData() const { return dspData_; }
+    QTimer& dspWatchdogTimer() { return tmrchecker; }
+
+signals:
+    // The link is up (serial port open, TCP connected).
+    void linkUp();
+    // The link is gone: dropped, closed, failed to open or a socket error. The
+    // client has been deleted already.
+    void linkDown();
+    // The DSP read's progress bar: set to a packet number, or one step on.
+    void dspProgress(int position);
+    void dspProgressStep();
+    // The last LCD block went out; Connect may be offered again.
+    void lcdImageDone();
+
+private:
+    void onLinkUp();
+    void onLinkLost();
+    void readSerial();
+    void readSocket();
+    void endOperationsOnLinkLoss();
+    FirmwareSource firmwareSource() const;
+    void handleNameList(const QByteArray& frame);
+    void handleBackupPacket(const QByteArray& frame);
+    void handleRestoreAck(const QByteArray& frame);
+    void handlePreset(const QByteArray& frame);
+    void handlePresetLoaded(const QByteArray& frame);
+    void handleUpdateReady(const QByteArray& frame);
+    void handleBlockAck(const QByteArray& frame);
+    void handleDspData(const QByteArray& frame);
+
+    TData& data_;
+    SessionVariant variant_;
+    platform::SerialPort m_port;
+    platform::ClientSocket ClientSocket1;
+    std::unique_ptr<Client> client_;
+    int linkType_ = LINK_SERIAL;
+    bool linkUpSeen_ = false;
+    RecvFramer framer_;
+    MixerCommands commands_;
+    std::unique_ptr<FirmwareImages> firmware_;
+    BackupImage backup_;
+    PresetBuffer presetBuffer_;
+    bool restoreRunning_ = false;
+    bool firmwareRunning_ = false;
+    // A single-preset request whose answer is awaited: 0 none, 1 upload, 2 load.
+    int presetTransfer_ = 0;
+    int presetTransferType_ = 0;
+    QByteArray dspData_;
+    QTimer tmrchecker;
+    QString programFolder_;
+};
