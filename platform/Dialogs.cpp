@@ -55,6 +55,13 @@ void ScriptedDialogs::message(const QString& text)
     messages_ << text;
 }
 
+void ScriptedDialogs::notice(const QString& caption, const QString& text)
+{
+    std::lock_guard lock(mutex_);
+    log_ << QStringLiteral("notice:%1|%2").arg(caption, text);
+    messages_ << text;
+}
+
 std::optional<QString> ScriptedDialogs::openFile(const QString& title, const QString&)
 {
     std::lock_guard lock(mutex_);

@@ -18,6 +18,8 @@ public:
     virtual bool confirm(const QString& caption, const QString& text) = 0;
     // A plain message box with one text and an OK button.
     virtual void message(const QString& text) = 0;
+    // A message box with its own caption and an OK button.
+    virtual void notice(const QString& caption, const QString& text) = 0;
     // File choosers; nullopt when cancelled. filter is Qt's "Desc (*.ext)".
     virtual std::optional<QString> openFile(const QString& title, const QString& filter) = 0;
     virtual std::optional<QString> saveFile(const QString& title, const QString& filter) = 0;
@@ -37,10 +39,12 @@ public:
 
     bool confirm(const QString& caption, const QString& text) override;
     void message(const QString& text) override;
+    void notice(const QString& caption, const QString& text) override;
     std::optional<QString> openFile(const QString& title, const QString& filter) override;
     std::optional<QString> saveFile(const QString& title, const QString& filter) override;
 
     // Every interaction in order: "confirm:<caption>|<text>", "message:<text>",
+    // "notice:<caption>|<text>",
     // "open:<title>", "save:<title>".
     QStringList log() const;
     QStringList messages() const;

@@ -18,6 +18,11 @@ void QtDialogs::message(const QString& text)
     QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
 }
 
+void QtDialogs::notice(const QString& caption, const QString& text)
+{
+    QMessageBox::information(nullptr, caption, text);
+}
+
 std::optional<QString> QtDialogs::openFile(const QString& title, const QString& filter)
 {
     // Qt's own dialog: it accepts a name that does not exist yet without
