@@ -7,8 +7,14 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent), port_(std::make_uniqu
     connect(port_.get(), &QSerialPort::readyRead, this,
             [this] { emit rxChar(static_cast<int>(port_->bytesAvailable())); });
     connect(port_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        if (e != QSerialPort::NoError)
-            emit error(port_->errorString());
+        if (e == QSerialPort::NoError)
+            return;
+        emit error(port_->errorString());
+        // The device is gone (unplugged, or the other end of a pseudo-terminal
+        // closed): close it so the owner hears of it as a closed port. Not from
+        // inside the port's own signal.
+        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
+            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     });
 }
 

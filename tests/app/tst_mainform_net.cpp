@@ -1,0 +1,172 @@
+// The main window against the mixer emulator: found over UDP + TCP or on a
+// pseudo-terminal, connected, dropped and connected again.
+#include "app/MainForm.h"
+#include "controls/XShapeLed.h"
+#include "platform/Dialogs.h"
+#include "support/MixerEmulator.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+    platform::ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<TData> data;
+    QTemporaryDir lib;
+
+    TMainForm::Options options(const QStringList& ports)
+    {
+        TMainForm::Options o;
+        o.libDir = lib.path();
+        o.programDir = lib.path();
+        o.interTimerMs = 100;
+        // The window binds its own discovery port here so that the emulator
+        // can hold the mixer's; the probe still goes to the mixer's port.
+        o.discovery.udpLocalPort = 8001;
+        o.discovery.broadcastPeriodMs = 200;
+        o.discovery.ipSearchPeriodMs = 200;
+        o.discovery.searchOpenWaitMs = 200;
+        o.discovery.portPauseMs = 20;
+        o.discovery.sweepPauseMs = 300;
+        o.discovery.emptyListPauseMs = 300;
+        o.portLister = [ports] { return ports; };
+        return o;
+    }
+
+    static QList<QByteArray> linkFrames(const MixerEmulator& emu, const QString& link)
+    {
+        QList<QByteArray> out;
+        for (const QByteArray& f : emu.frames(link)) {
+            if (f.size() > 8 && static_cast<unsigned char>(f[8]) != 0xF9) // not the search's probes
+                out << f;
+        }
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        auto d = std::make_unique<platform::ScriptedDialogs>();
+        dialogs = d.get();
+        platform::setDialogs(std::move(d));
+        data = std::make_unique<TData>();
+    }
+    void cleanup() { platform::setDialogs(nullptr); }
+
+    void layoutAndFirstShow()
+    {
+        TMainForm::Options o = options({});
+        o.startDiscovery = false;
+        TMainForm w(*data, o);
+        QCOMPARE(w.windowTitle(), QString("Tovark Utility"));
+        QCOMPARE(w.connectButton->text(), QString("Connect"));
+        QCOMPARE(w.connectButton->geometry(), QRect(361, 128, 81, 50));
+        QCOMPARE(w.xled->geometry(), QRect(166, 164, 45, 23));
+        QCOMPARE(w.ipLabel->text(), QString("127.0.0.1"));
+        QVERIFY(!w.xled->dp_active());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The developer page and the log are hidden once shown.
+        QCOMPARE(w.PageControl1->count(), 1);
+        QVERIFY(!w.lineM->isVisible());
+        QCOMPARE(w.frameGeometry().width(), 692);
+        // No firmware files here: the warning, once.
+        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 5000);
+        QCOMPARE(dialogs->log().filter("notice:").size(), 1);
+        QCOMPARE(dialogs->log().filter("notice:").first(),
+                 QString("notice:Firmware Detected waring!|One of the firmware has been lost!"));
+        // A first run writes the version file with its defaults.
+        QVERIFY(QFile::exists(lib.filePath("Ver.ini")));
+        QCOMPARE(w.versionInfo().rebootDelay, 30);
+        // Nothing found: Connect says so and changes nothing.
+        w.refreshAllowed = 1;
+        w.connectButtonClick();
+        QCOMPARE(dialogs->messages().last(), QString("Device not avaliable"));
+        w.close();
+    }
+
+    void findsConnectsDropsAndReconnects_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("tcp") << "tcp";
+        QTest::newRow("serial") << "serial";
+    }
+    void findsConnectsDropsAndReconnects()
+    {
+        QFETCH(QString, link);
+        auto emu = std::make_unique<MixerEmulator>();
+        const QString pty = lib.filePath("pty");
+        const QStringList emuArgs = link == "tcp"
+                                        ? QStringList({"--seed", "main"})
+                                        : QStringList({"--seed", "main", "--tcp-port", "0",
+                                                       "--udp-port", "0", "--pty", pty});
+        QVERIFY(emu->start(emuArgs));
+        TMainForm w(*data, options(link == "serial" ? QStringList{pty} : QStringList{}));
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(w.ipLabel->text(), link == "tcp" ? QString("127.0.0.1") : pty, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, 10000);
+        QCOMPARE(w.discovery().linkType(), link == "tcp" ? 1 : 0);
+
+        // Too soon after the find's own lock: refused, then allowed.
+        w.refreshAllowed = 0;
+        w.connectButtonClick();
+        QCOMPARE(dialogs->messages().last(), QString("Please do not refresh again within 3 sec."));
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        w.connectButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), 5000);
+        QCOMPARE(w.connectButton->text(), QString("Disconnect"));
+        QVERIFY(!w.refleshBtn->isEnabled());
+        // The first frame on the link asks for the DSP Channel names.
+        QTRY_VERIFY_WITH_TIMEOUT(!linkFrames(*emu, link).isEmpty(), 5000);
+        QCOMPARE(linkFrames(*emu, link).first(), QByteArray::fromHex("0120030B00010001180140"));
+        QTRY_COMPARE_WITH_TIMEOUT(linkFrames(*emu, link).size(), 4, 5000);
+
+        // The mixer goes away: lamp off, Connect, Refresh usable again.
+        emu->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.xled->dp_active(), 10000);
+        QCOMPARE(w.connectButton->text(), QString("Connect"));
+        QVERIFY(w.refleshBtn->isEnabled());
+        QVERIFY(!w.session().client());
+
+        // It comes back: Connect works again without a restart.
+        emu = std::make_unique<MixerEmulator>();
+        const QString pty2 = link == "serial" ? pty : QString();
+        QVERIFY(emu->start(link == "tcp" ? emuArgs
+                                         : QStringList({"--tcp-port", "0", "--udp-port", "0", "--pty", pty2})));
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        w.connectButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(linkFrames(*emu, link).size(), 4, 5000);
+
+        // Disconnect: the device is forgotten and the search stays paused.
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        w.connectButtonClick();
+        QVERIFY(!w.xled->dp_active());
+        QCOMPARE(w.connectButton->text(), QString("Connect"));
+        QVERIFY(w.discovery().deviceList().isEmpty());
+        QVERIFY(w.discovery().discoveryPaused());
+        QCOMPARE(w.ipLabel->text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        w.connectButtonClick();
+        QCOMPARE(dialogs->messages().last(), QString("Device not avaliable"));
+
+        if (!qEnvironmentVariableIsEmpty("TOVARK_SCREENSHOT_DIR") && link == "tcp") {
+            w.refleshBtnClick();
+            QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+            w.connectButtonClick();
+            QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), 5000);
+            QTest::qWait(300);
+            w.grab().save(qEnvironmentVariable("TOVARK_SCREENSHOT_DIR") + "/main-window.png");
+        }
+        w.close();
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform_net.moc"
