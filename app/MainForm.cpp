@@ -105,6 +105,13 @@ TMainForm::~TMainForm()
 void TMainForm::buildLayout()
 {
     setWindowTitle(QStringLiteral("Tovark Utility"));
+    // The layout was drawn for a small sans-serif face; take the nearest one here.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    QFont face(QStringLiteral("MS Sans Serif"));
+    face.setPixelSize(11);
+    setFont(face);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
@@ -123,8 +130,10 @@ void TMainForm::buildLayout()
     QStringList note;
     for (const char* line : kNote)
         note << QString::fromLatin1(line);
-    QLabel* rzLabel1 = label(note.join(u'\n'), TabSheet1, 90, 10, 531, 13);
-    rzLabel1->setGeometry(90, 10, 531, 96);
+    // 13 px in the original face; one pixel less keeps the substitute above the line.
+    QLabel* rzLabel1 = label(note.join(u'\n'), TabSheet1, 90, 10, 531, 12);
+    // Never cut the note: a wider face than the original's gets the room it needs.
+    rzLabel1->setGeometry(90, 10, std::max(531, rzLabel1->sizeHint().width()), 96);
     rzLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     rzLabel1->setWordWrap(false);
     for (int y : {95, 260}) {
