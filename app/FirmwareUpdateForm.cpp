@@ -10,6 +10,7 @@
 #include "protocol/Notifications.h"
 #include "protocol/Updatedefine.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -150,8 +151,16 @@ void TFirmwareWindow::buildLayout() {
         QStringLiteral("QProgressBar { border: 1px solid rgb(128, 128, 128); background: white; }"
                        "QProgressBar::chunk { background: rgb(0, 225, 0); }"));
 
-    txtSLB = makeLabel(this, "txtSLB", QString(), QRect(32, 380, 680, 60));
-    txtSLB->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 40, false));
+    txtSLB = makeLabel(this, "txtSLB", QString(), QRect(24, 380, 687, 60));
+    QFont countdownFont = pixelFont(QStringLiteral("MS Sans Serif"), 40, false);
+    // The substitute faces run wider than the original one: narrow the font
+    // so that the longest countdown text still fits on its line.
+    const int wanted =
+        QFontMetrics(countdownFont)
+            .horizontalAdvance(QStringLiteral("Device is rebooting now,wait... 000"));
+    if (wanted > txtSLB->width())
+        countdownFont.setStretch(std::max(50, txtSLB->width() * 100 / wanted));
+    txtSLB->setFont(countdownFont);
     txtSLB->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
     txtSLB->hide();
 }

@@ -466,6 +466,24 @@ private slots:
         QCOMPARE(dialogs->log().size(), 2);
     }
 
+    // Not a check: saves a picture of the window part-way through an update
+    // when TOVARK_SCREENSHOT names a file.
+    void screenshot() {
+        const QString path = qEnvironmentVariable("TOVARK_SCREENSHOT");
+        if (path.isEmpty()) QSKIP("TOVARK_SCREENSHOT not set");
+        loadImages();
+        QVERIFY(connectTo("tcp", {"--delay-ms", "300"}));
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, 20000);
+        makeWindow();
+        runClockFast();
+        dialogs->queueConfirm(true);
+        window->btnTotalClick();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session->curTarget == 2 && child<QProgressBar>("pbar")->value() == 2, 30000);
+        QTest::qWait(50);
+        QVERIFY(window->grab().save(path));
+    }
+
     void strayResultsAreIgnored() {
         loadImages();
         QVERIFY(connectTo("tcp", {"--silent"}));
