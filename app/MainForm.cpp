@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/About.h"
+#include "app/FirmwareUpdateForm.h"
 #include "app/SourceExport.h"
 #include "controls/TColor.h"
 #include "controls/XShapeLed.h"
@@ -277,16 +278,6 @@ void TMainForm::startFirmwareCheck()
     });
 }
 
-bool TMainForm::checkFirmwareFiles()
-{
-    const int missing = session_.firmwareImages().firstMissing();
-    if (missing < 0)
-        return true;
-    platform::dialogs().message(QStringLiteral("Firmware file %1 is missing or unreadable.")
-                                    .arg(QString::fromLatin1(firmwareFileIds[missing])));
-    return false;
-}
-
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     FormClose();
@@ -407,6 +398,8 @@ void TMainForm::saveloadBtnClick()
 
 void TMainForm::upateFirmwareBtnClick()
 {
+    TFirmwareWindow window(session_, data_, versionInfo_.rebootDelay, this);
+    window.exec();
 }
 
 // ---------------------------------------------------------------- developer page

@@ -63,9 +63,6 @@ public:
     void setLinkLed(bool on);
     void setRefreshEnabled(bool on);
     bool isLinkConnected() const { return session_.isLinkConnected(); }
-    // The firmware files that the update needs, all four; otherwise the
-    // message that names the first one missing. True when all are there.
-    bool checkFirmwareFiles();
     // Appends a line to the log memo (cleared beyond 100 lines).
     void addLogLine(const QString& line);
 
