@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds, and runs every test: once in a plain build,
-# once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# once under AddressSanitizer and UndefinedBehaviorSanitizer; then a short
+# run of the fuzz targets and the threaded tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -17,3 +18,9 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVARK_SANITIZE=ON >/dev/nul
 cmake --build build-asan -j"$jobs"
 echo "== tests under sanitizers"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
+
+echo "== fuzz targets (build-fuzz/): a short run of each"
+tools/run-fuzz.sh 10
+
+echo "== ThreadSanitizer build of the discovery and connection tests (build-tsan/)"
+tools/run-tsan.sh

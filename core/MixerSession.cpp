@@ -10,6 +10,7 @@ namespace {
 constexpr int RECEIVE_BUFFER_SIZE = 8192;
 constexpr int DSP_WATCHDOG_TICKS = 4;
 constexpr int DSP_LAST_PACKET = 321;
+constexpr int DSP_PACKET_DATA = 256;
 constexpr int LCD_IMAGES = 21;
 
 int byteAt(const QByteArray& frame, int i)
@@ -111,6 +112,14 @@ void MixerSession::closeLink()
         ClientSocket1.close(); // still connecting
     framer_.clear();
     emit linkDown();
+}
+
+void MixerSession::adoptClient(std::unique_ptr<Client> client)
+{
+    closeLink();
+    framer_.clear();
+    client_ = std::move(client);
+    commands_.setClient(client_.get());
 }
 
 void MixerSession::closeAllPorts()
@@ -566,13 +575,29 @@ void MixerSession::handleDspData(const QByteArray& frame)
     DebugPrint("receive dsp data");
     if (frame.size() < 13)
         return;
+    // Data that no read of ours waits for (a stream that goes on after the
+    // watchdog gave up) must not end up in an image file.
+    if (dspReady != 0)
+        return;
     const int d = byteAt(frame, 9);
     const int q = (byteAt(frame, 10) << 8) | byteAt(frame, 11);
     emit dspProgress(q);
-    dspData_.append(QByteArrayView(frame).sliced(12, frame.size() - 13));
+    const QByteArrayView bytes = QByteArrayView(frame).sliced(12, frame.size() - 13);
+    // Never more than one image: packets beyond it are dropped.
+    if (dspData_.size() + bytes.size() <= qsizetype(DSP_LAST_PACKET) * DSP_PACKET_DATA)
+        dspData_.append(bytes);
     if (q == DSP_LAST_PACKET) {
         stopDspWatchdog();
-        saveDspImage(d, dspData_);
+        if (dspData_.size() == qsizetype(DSP_LAST_PACKET) * DSP_PACKET_DATA) {
+            saveDspImage(d, dspData_);
+        } else {
+            // A packet went missing: an image with a hole is no image.
+            platform::dialogs().message(
+                QStringLiteral("The DSP data is incomplete: %1 of %2 packets arrived. No file "
+                               "was written.")
+                    .arg(dspData_.size() / DSP_PACKET_DATA)
+                    .arg(DSP_LAST_PACKET));
+        }
         dspData_.clear();
         dspReady = 1;
     }

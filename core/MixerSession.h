@@ -47,6 +47,9 @@ public:
     bool openLink(int linkType, const QString& address, QString* error = nullptr);
     // Closes and deletes the link client.
     void closeLink();
+    // Takes over a client that needs no port or socket of this session (one
+    // that records what is written, for tests and fuzzing) as the link.
+    void adoptClient(std::unique_ptr<Client> client);
     // Closes every port and socket of the session.
     void closeAllPorts();
     bool isLinkConnected() const;

@@ -134,6 +134,9 @@ void DeviceDiscovery::stop() {
         scanThread_->quit();
         scanThread_->wait();
         scanThread_.reset();
+        // QThread::wait() may return on a flag without any lock that race
+        // checkers see; this one is the scan thread's last step.
+        std::lock_guard lock(releaseMutex_);
     }
     scanContext_.reset();
     if (broadcastThread_.joinable()) broadcastThread_.join();
@@ -171,10 +174,10 @@ int DeviceDiscovery::serialScanThread() {
     } catch (...) {
     }
     scan_.reset();
-    {
-        std::lock_guard lock(releaseMutex_);
-        scanEnded_ = true;
-    }
+    // The last thing this thread does; stop() takes the same lock after the
+    // join, which orders all of the above before the object goes away.
+    std::lock_guard lock(releaseMutex_);
+    scanEnded_ = true;
     releaseCv_.notify_all();
     return 0;
 }

@@ -1,0 +1,23 @@
+#!/bin/bash
+# Builds the discovery and connection tests with ThreadSanitizer
+# (build-tsan/) and runs them: the serial scan, the UDP threads and the IP
+# search, and Connect, Refresh and closing the window while those threads
+# run. Only these test programs are built.
+#
+# Qt comes from the distribution and is not instrumented; tools/tsan-qt.supp
+# says why Qt-internal reports are silenced and how our code stays checked.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${JOBS:-$(nproc)}"
+build=build-tsan
+tests=(protocol_tst_discovery_net app_tst_mainform_net)
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARK_TSAN=ON \
+    -DTOVARK_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$jobs" --target "${tests[@]}"
+
+# die_after_fork=0: the tests start the emulator (QProcess forks from a
+# program that already runs threads); the child only calls exec.
+export TSAN_OPTIONS="suppressions=$PWD/tools/tsan-qt.supp die_after_fork=0 halt_on_error=0 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+pattern="$(IFS='|'; echo "${tests[*]}")"
+(cd "$build" && ctest -R "^($pattern)\$" --output-on-failure)
