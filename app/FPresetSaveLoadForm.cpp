@@ -157,22 +157,22 @@ void TPrsetSaveLoadForm::buildLayout() {
     // The single-preset buttons.
     makeFrame(this, "Bevel1", QRect(408, 204, 380, 150), QFrame::Box | QFrame::Sunken);
     importBtn =
-        makeButton(this, "importBtn", QStringLiteral("Save Preset"), QRect(424, 216, 160, 40));
+        makeButton(this, "importBtn", QStringLiteral("Save Preset"), QRect(414, 216, 160, 40));
     importBtn->setToolTip(
         QStringLiteral("This will save the selected preset from \nthe mixer to the computer."));
     makeLabel(this, "importLabel",
-              QStringLiteral("Save selected preset from mixer\n to computer file"), 424, 262);
+              QStringLiteral("Save selected preset from mixer\n to computer file"), 414, 262);
     exportPreset =
-        makeButton(this, "exportPreset", QStringLiteral("Load Preset"), QRect(612, 216, 160, 40));
+        makeButton(this, "exportPreset", QStringLiteral("Load Preset"), QRect(601, 216, 160, 40));
     exportPreset->setToolTip(QStringLiteral("This will load the selected preset file from the "
                                             "computer \nto the active mixer settings."));
     makeLabel(this, "exportLabel",
-              QStringLiteral("Load preset from computer file to\nmixer active settings."), 612,
+              QStringLiteral("Load preset from computer file to\nmixer active settings."), 601,
               262);
     deletPreset =
-        makeButton(this, "deletPreset", QStringLiteral("Delete Preset"), QRect(424, 296, 160, 40));
+        makeButton(this, "deletPreset", QStringLiteral("Delete Preset"), QRect(414, 296, 160, 40));
     deletPreset->setToolTip(QStringLiteral("Select a preset to delete from mixer memory"));
-    makeLabel(this, "deleteLabel", QStringLiteral("Delete selected preset "), 612, 312);
+    makeLabel(this, "deleteLabel", QStringLiteral("Delete selected preset "), 601, 312);
     connect(importBtn, &QPushButton::clicked, this, &TPrsetSaveLoadForm::importBtnClick);
     connect(exportPreset, &QPushButton::clicked, this, &TPrsetSaveLoadForm::exportPresetClick);
     connect(deletPreset, &QPushButton::clicked, this, &TPrsetSaveLoadForm::deleteBtnClick);
@@ -180,23 +180,23 @@ void TPrsetSaveLoadForm::buildLayout() {
     // The whole-memory buttons.
     makeFrame(this, "Bevel2", QRect(408, 366, 380, 150), QFrame::Box | QFrame::Sunken);
     memImptBtn = makeButton(this, "memImptBtn", QStringLiteral("Backup All Presets"),
-                            QRect(424, 378, 160, 40));
+                            QRect(414, 378, 160, 40));
     memImptBtn->setSelectColor(clLime);
     Label1 = makeLabel(this, "Label1",
-                       QStringLiteral("Back up all mixer presets to\n computer file"), 424, 424);
+                       QStringLiteral("Back up all mixer presets to\n computer file"), 414, 424);
     memExptBtn = makeButton(this, "memExptBtn", QStringLiteral("Restore All Presets"),
-                            QRect(612, 378, 160, 40));
+                            QRect(601, 378, 160, 40));
     memExptBtn->setTag(1);
     memExptBtn->setSelectColor(clLime);
     Label2 =
         makeLabel(this, "Label2",
-                  QStringLiteral("Restore all presets from \ncomputer file to mixer"), 612, 424);
+                  QStringLiteral("Restore all presets from \ncomputer file to mixer"), 601, 424);
     connect(memImptBtn, &QPushButton::clicked, this, &TPrsetSaveLoadForm::memImptBtnClick);
     connect(memExptBtn, &QPushButton::clicked, this, &TPrsetSaveLoadForm::memExptBtnClick);
 
     cirBar = new BusyIndicator(this);
     cirBar->setObjectName(QStringLiteral("cirBar"));
-    cirBar->setGeometry(568, 452, 60, 60);
+    cirBar->setGeometry(712, 84, 60, 60);
     cirBar->setInterval(100);
 
     // The status line and the gauge.

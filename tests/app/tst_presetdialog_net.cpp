@@ -582,6 +582,8 @@ private slots:
                            "4:1", "Band Soundcheck", "--name-at", "4:3", "Acoustic Set",
                            "--name-at", "4:4", "Speech Podium"}));
         selectRow(1);
+        dlg->setBusy(true);
+        QTest::qWait(350);
         QVERIFY(dlg->grab().save(out));
     }
 };
