@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/About.h"
+#include "app/FPresetSaveLoadForm.h"
 #include "app/FirmwareUpdateForm.h"
 #include "app/SourceExport.h"
 #include "controls/TColor.h"
@@ -394,6 +395,8 @@ void TMainForm::Version1Click()
 
 void TMainForm::saveloadBtnClick()
 {
+    TPrsetSaveLoadForm dialog(session_, data_, this);
+    dialog.exec();
 }
 
 void TMainForm::upateFirmwareBtnClick()

@@ -1,3 +1,4 @@
+#include "app/FSavePresetnameForm.h"
 #include "app/Lconvert.h"
 #include "app/MainForm.h"
 #include "platform/QtDialogs.h"
@@ -20,6 +21,9 @@ int main(int argc, char* argv[])
         EndProcess(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     };
     TMainForm mainForm(Data(), options);
+    // Created with the program and never shown: the preset dialog makes its
+    // own name dialog each time.
+    TFPresetNameSave FPresetNameSave(Data(), &mainForm);
     mainForm.show();
     return QApplication::exec();
 }
