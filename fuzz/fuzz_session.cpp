@@ -148,6 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     case 2:
         ui.setNextFile(world->restoreFile);
         if (!s.memImptBtnClick()) fuzzsupport::fail("a restore from a valid file did not start");
+        // A preset that arrives meanwhile must not be saved over the file.
+        ui.setNextFile(fuzzsupport::scratchDir() + QStringLiteral("/saved"));
         break;
     case 3:
         s.sendUploadPreset(arg & 3, arg >> 2);
