@@ -38,16 +38,14 @@ constexpr int kClientHeight = 444;
 constexpr int kShownOuterWidth = 692;
 constexpr int kMemoLineLimit = 100;
 
-QPushButton* speedButton(const QString& caption, QWidget* parent, int x, int y, int w, int h)
-{
+QPushButton* speedButton(const QString& caption, QWidget* parent, int x, int y, int w, int h) {
     auto* b = new QPushButton(caption, parent);
     b->setGeometry(x, y, w, h);
     b->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
     return b;
 }
 
-QLabel* label(const QString& text, QWidget* parent, int x, int y, int w = -1, int pixelSize = 0)
-{
+QLabel* label(const QString& text, QWidget* parent, int x, int y, int w = -1, int pixelSize = 0) {
     auto* l = new QLabel(text, parent);
     if (pixelSize > 0) {
         QFont f = l->font();
@@ -56,8 +54,7 @@ QLabel* label(const QString& text, QWidget* parent, int x, int y, int w = -1, in
     }
     l->adjustSize();
     l->move(x, y);
-    if (w > 0)
-        l->resize(w, l->height());
+    if (w > 0) l->resize(w, l->height());
     return l;
 }
 } // namespace
@@ -65,16 +62,12 @@ QLabel* label(const QString& text, QWidget* parent, int x, int y, int w = -1, in
 TMainForm::TMainForm(TData& data, QWidget* parent) : TMainForm(data, Options{}, parent) {}
 
 TMainForm::TMainForm(TData& data, Options options, QWidget* parent)
-    : QMainWindow(parent), data_(data), options_(std::move(options)), session_(data)
-{
-    if (options_.libDir.isEmpty())
-        options_.libDir = defaultLibDir();
-    if (options_.programDir.isEmpty())
-        options_.programDir = QCoreApplication::applicationDirPath();
+    : QMainWindow(parent), data_(data), options_(std::move(options)), session_(data) {
+    if (options_.libDir.isEmpty()) options_.libDir = defaultLibDir();
+    if (options_.programDir.isEmpty()) options_.programDir = QCoreApplication::applicationDirPath();
     session_.setProgramFolder(options_.programDir);
     discovery_ = std::make_unique<DeviceDiscovery>(options_.discovery);
-    if (options_.portLister)
-        discovery_->setPortLister(options_.portLister);
+    if (options_.portLister) discovery_->setPortLister(options_.portLister);
     buildLayout();
 
     connect(&session_, &MixerSession::linkUp, this, &TMainForm::onLinkUp);
@@ -84,6 +77,9 @@ TMainForm::TMainForm(TData& data, Options options, QWidget* parent)
             [this] { ProgressBar6->setValue(ProgressBar6->value() + 1); });
     connect(&session_, &MixerSession::lcdImageDone, this,
             [this] { connectButton->setEnabled(true); });
+    // An error on the link socket also ends a search connection in progress.
+    connect(&session_.socket(), &platform::ClientSocket::onError, discovery_.get(),
+            [this](int) { discovery_->closeSearchSocket(); });
     connect(discovery_.get(), &DeviceDiscovery::ipLabelChanged, ipLabel, &QLabel::setText);
     connect(discovery_.get(), &DeviceDiscovery::deviceDiscovered, this,
             [this](const QString&, int) { setRefreshEnabled(true); });
@@ -96,21 +92,20 @@ TMainForm::TMainForm(TData& data, Options options, QWidget* parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm()
-{
+TMainForm::~TMainForm() {
     if (!closed_) {
         discovery_->stop();
         session_.closeAllPorts();
     }
 }
 
-void TMainForm::buildLayout()
-{
+void TMainForm::buildLayout() {
     setWindowTitle(QStringLiteral("Tovark Utility"));
     // The layout was drawn for a small sans-serif face; take the nearest one here.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+                                QStringLiteral("DejaVu Sans Condensed"),
+                                QStringLiteral("DejaVu Sans")});
     QFont face(QStringLiteral("MS Sans Serif"));
     face.setPixelSize(11);
     setFont(face);
@@ -210,17 +205,14 @@ void TMainForm::buildLayout()
     }
 }
 
-void TMainForm::FormCreate()
-{
+void TMainForm::FormCreate() {
     session_.dspReady = 1;
     CheckWinsock();
     discovery_->setLinkSocket(&session_.socket());
-    if (options_.startDiscovery)
-        discovery_->startDiscovery();
+    if (options_.startDiscovery) discovery_->startDiscovery();
 }
 
-void TMainForm::showEvent(QShowEvent* event)
-{
+void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shown_) {
         shown_ = true;
@@ -228,8 +220,7 @@ void TMainForm::showEvent(QShowEvent* event)
     }
 }
 
-void TMainForm::FormShow()
-{
+void TMainForm::FormShow() {
     if (DeviceDiscovery::hasMultipleNetCards())
         addLogLine(QStringLiteral("Local PC has multi-netcard detected."));
     // The developer page and the log stay out of the user's way.
@@ -239,23 +230,20 @@ void TMainForm::FormShow()
     const int frame = frameGeometry().width() - width();
     resize(kShownOuterWidth - frame, height());
     session_.setLinkType(MixerSession::LINK_SERIAL);
-    if (options_.startDiscovery)
-        discovery_->setIpSearchEnabled(true);
+    if (options_.startDiscovery) discovery_->setIpSearchEnabled(true);
     setRefreshEnabled(true);
     startFirmwareCheck();
 
     const VerIniResult ver = readVerIni(options_.libDir);
     versionInfo_ = ver.info;
-    if (ver.info.labelsRead)
-        data_.versionLabels = ver.info.versionLabels;
+    if (ver.info.labelsRead) data_.versionLabels = ver.info.versionLabels;
     if (!ver.ok())
         platform::dialogs().message(ver.error);
     else
         QApplication::setApplicationDisplayName(windowTitle());
 }
 
-void TMainForm::startFirmwareCheck()
-{
+void TMainForm::startFirmwareCheck() {
     // The images are loaded off the GUI thread and handed over whole: the
     // GUI thread never sees a half-loaded set.
     QPointer<TMainForm> self(this);
@@ -265,30 +253,27 @@ void TMainForm::startFirmwareCheck()
         QMetaObject::invokeMethod(
             qApp,
             [self, loaded] {
-                if (!self)
-                    return;
+                if (!self) return;
                 const bool complete = *loaded && (*loaded)->allPresent();
                 self->session_.setFirmwareImages(std::move(*loaded));
                 self->firmwareChecked_ = true;
                 if (!complete)
-                    platform::dialogs().notice(QStringLiteral("Firmware Detected waring!"),
-                                               QStringLiteral("One of the firmware has been lost!"));
+                    platform::dialogs().notice(
+                        QStringLiteral("Firmware Detected waring!"),
+                        QStringLiteral("One of the firmware has been lost!"));
                 emit self->firmwareCheckDone();
             },
             Qt::QueuedConnection);
     });
 }
 
-void TMainForm::closeEvent(QCloseEvent* event)
-{
+void TMainForm::closeEvent(QCloseEvent* event) {
     FormClose();
     QMainWindow::closeEvent(event);
 }
 
-void TMainForm::FormClose()
-{
-    if (closed_)
-        return;
+void TMainForm::FormClose() {
+    if (closed_) return;
     closed_ = true;
     try {
         discovery_->setIpSearchEnabled(false);
@@ -297,14 +282,12 @@ void TMainForm::FormClose()
     } catch (...) {
         // Closing goes on whatever fails here.
     }
-    if (options_.shutdown)
-        options_.shutdown();
+    if (options_.shutdown) options_.shutdown();
 }
 
 // ---------------------------------------------------------------- link
 
-void TMainForm::connectButtonClick()
-{
+void TMainForm::connectButtonClick() {
     const QStringList devices = discovery_->deviceList();
     if (devices.isEmpty() && !session_.client()) {
         platform::dialogs().message(QStringLiteral("Device not avaliable"));
@@ -320,12 +303,12 @@ void TMainForm::connectButtonClick()
         session_.closeLink();
         const int linkType = discovery_->linkType();
         discovery_->setDiscoveryPaused(true);
-        const QString address = linkType == MixerSession::LINK_SERIAL
-                                    ? devices.first()
-                                    : devices.first() + QStringLiteral(":%1").arg(MixerSession::MIXER_TCP_PORT);
+        const QString address =
+            linkType == MixerSession::LINK_SERIAL
+                ? devices.first()
+                : devices.first() + QStringLiteral(":%1").arg(MixerSession::MIXER_TCP_PORT);
         QString error;
-        if (!session_.openLink(linkType, address, &error))
-            platform::dialogs().message(error);
+        if (!session_.openLink(linkType, address, &error)) platform::dialogs().message(error);
     } else {
         // Disconnect; also gives up a connection that is still being made.
         try {
@@ -339,8 +322,7 @@ void TMainForm::connectButtonClick()
     refreshAllowed = 0;
 }
 
-void TMainForm::refleshBtnClick()
-{
+void TMainForm::refleshBtnClick() {
     if (refreshAllowed == 0) {
         platform::dialogs().message(QStringLiteral("Please do not refresh again within 3 sec."));
         return;
@@ -355,89 +337,74 @@ void TMainForm::refleshBtnClick()
         addLogLine(QStringLiteral("Local PC has multi-netcard detected."));
 }
 
-void TMainForm::interTimerTimer()
-{
+void TMainForm::interTimerTimer() {
     refreshAllowed = 1;
 }
 
-void TMainForm::onLinkUp()
-{
+void TMainForm::onLinkUp() {
     setLinkLed(true);
     setRefreshEnabled(false);
     connectButton->setText(QStringLiteral("Disconnect"));
 }
 
-void TMainForm::onLinkDown()
-{
+void TMainForm::onLinkDown() {
     setLinkLed(false);
     connectButton->setText(QStringLiteral("Connect"));
     // A lost link can be looked for again at once.
     setRefreshEnabled(true);
 }
 
-void TMainForm::setLinkLed(bool on)
-{
+void TMainForm::setLinkLed(bool on) {
     xled->setActive(on);
 }
 
-void TMainForm::setRefreshEnabled(bool on)
-{
+void TMainForm::setRefreshEnabled(bool on) {
     refleshBtn->setEnabled(on);
 }
 
 // ---------------------------------------------------------------- dialogs
 
-void TMainForm::Version1Click()
-{
+void TMainForm::Version1Click() {
     TfmAbout about(versionInfo_, this);
     about.exec();
 }
 
-void TMainForm::saveloadBtnClick()
-{
+void TMainForm::saveloadBtnClick() {
     TPrsetSaveLoadForm dialog(session_, data_, this);
     dialog.exec();
 }
 
-void TMainForm::upateFirmwareBtnClick()
-{
+void TMainForm::upateFirmwareBtnClick() {
     TFirmwareWindow window(session_, data_, versionInfo_.rebootDelay, this);
     window.exec();
 }
 
 // ---------------------------------------------------------------- developer page
 
-void TMainForm::DSPbtn1Click()
-{
+void TMainForm::DSPbtn1Click() {
     session_.DSPbtn1Click(dsp1Radio->isChecked() ? 0 : (dsp2Radio->isChecked() ? 1 : -1));
 }
 
-void TMainForm::dspSendClick()
-{
+void TMainForm::dspSendClick() {
     const int selected = dsp1Radio->isChecked() ? 0 : (dsp2Radio->isChecked() ? 1 : -1);
     QStringList lines = edInput->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     ::dspSendClick(selected, options_.programDir, lines);
     edInput->setPlainText(lines.join(u'\n'));
 }
 
-void TMainForm::lineMDblClick()
-{
+void TMainForm::lineMDblClick() {
     lineM->clear();
 }
 
-void TMainForm::addLogLine(const QString& line)
-{
+void TMainForm::addLogLine(const QString& line) {
     lineM->appendPlainText(line);
 }
 
-void TMainForm::moChange(QPlainTextEdit* memo)
-{
-    if (memo->document()->blockCount() > kMemoLineLimit)
-        memo->clear();
+void TMainForm::moChange(QPlainTextEdit* memo) {
+    if (memo->document()->blockCount() > kMemoLineLimit) memo->clear();
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event)
-{
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineM->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         lineMDblClick();
         return true;

@@ -7,8 +7,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q17UpdateTool"));
     QApplication::setApplicationDisplayName(QStringLiteral("Q17UpdateTool"));

@@ -13,35 +13,29 @@ constexpr int DSP_LAST_PACKET = 321;
 constexpr int DSP_PACKET_DATA = 256;
 constexpr int LCD_IMAGES = 21;
 
-int byteAt(const QByteArray& frame, int i)
-{
+int byteAt(const QByteArray& frame, int i) {
     return static_cast<unsigned char>(frame.at(i));
 }
 
-template <typename Blocks> QByteArrayView viewOf(const Blocks& blocks)
-{
+template <typename Blocks> QByteArrayView viewOf(const Blocks& blocks) {
     return QByteArrayView(reinterpret_cast<const char*>(&blocks), sizeof(blocks));
 }
 } // namespace
 
 MixerSession::MixerSession(TData& data, SessionVariant variant, QObject* parent)
     : QObject(parent), data_(data), variant_(variant),
-      firmware_(std::make_unique<FirmwareImages>())
-{
+      firmware_(std::make_unique<FirmwareImages>()) {
     m_port.setBaudRate(57600);
     connect(&m_port, &platform::SerialPort::afterOpen, this, [this] {
-        if (client_ && linkType_ == LINK_SERIAL)
-            onLinkUp();
+        if (client_ && linkType_ == LINK_SERIAL) onLinkUp();
     });
     connect(&m_port, &platform::SerialPort::afterClose, this, [this] {
-        if (linkType_ == LINK_SERIAL)
-            onLinkLost();
+        if (linkType_ == LINK_SERIAL) onLinkLost();
     });
     connect(&m_port, &platform::SerialPort::rxChar, this, &MixerSession::readSerial);
 
     connect(&ClientSocket1, &platform::ClientSocket::onConnect, this, [this] {
-        if (client_ && linkType_ == LINK_TCP)
-            onLinkUp();
+        if (client_ && linkType_ == LINK_TCP) onLinkUp();
     });
     connect(&ClientSocket1, &platform::ClientSocket::onDisconnect, this, [this] {
         if (linkType_ == LINK_TCP) {
@@ -50,8 +44,7 @@ MixerSession::MixerSession(TData& data, SessionVariant variant, QObject* parent)
         }
     });
     connect(&ClientSocket1, &platform::ClientSocket::onError, this, [this](int) {
-        if (linkType_ == LINK_TCP)
-            onLinkLost();
+        if (linkType_ == LINK_TCP) onLinkLost();
     });
     connect(&ClientSocket1, &platform::ClientSocket::onRead, this, &MixerSession::readSocket);
 
@@ -64,8 +57,7 @@ MixerSession::MixerSession(TData& data, SessionVariant variant, QObject* parent)
     connect(&tmrchecker, &QTimer::timeout, this, &MixerSession::tmrcheckerTimer);
 }
 
-MixerSession::~MixerSession()
-{
+MixerSession::~MixerSession() {
     // No link events while the members go away.
     m_port.disconnect(this);
     ClientSocket1.disconnect(this);
@@ -75,8 +67,7 @@ MixerSession::~MixerSession()
 
 // ---------------------------------------------------------------- link
 
-bool MixerSession::openLink(int linkType, const QString& address, QString* error)
-{
+bool MixerSession::openLink(int linkType, const QString& address, QString* error) {
     closeLink();
     setLinkType(linkType);
     framer_.clear();
@@ -89,8 +80,7 @@ bool MixerSession::openLink(int linkType, const QString& address, QString* error
         client_->setAddress(address);
         client_->open();
     } catch (const std::exception& e) {
-        if (error)
-            *error = QString::fromLocal8Bit(e.what());
+        if (error) *error = QString::fromLocal8Bit(e.what());
         // A link that cannot be opened leaves nothing behind, so the user can
         // simply try again.
         onLinkLost();
@@ -99,10 +89,8 @@ bool MixerSession::openLink(int linkType, const QString& address, QString* error
     return true;
 }
 
-void MixerSession::closeLink()
-{
-    if (!client_)
-        return;
+void MixerSession::closeLink() {
+    if (!client_) return;
     endOperationsOnLinkLoss();
     std::unique_ptr<Client> old = std::move(client_);
     commands_.setClient(nullptr);
@@ -114,49 +102,41 @@ void MixerSession::closeLink()
     emit linkDown();
 }
 
-void MixerSession::adoptClient(std::unique_ptr<Client> client)
-{
+void MixerSession::adoptClient(std::unique_ptr<Client> client) {
     closeLink();
     framer_.clear();
     client_ = std::move(client);
     commands_.setClient(client_.get());
 }
 
-void MixerSession::closeAllPorts()
-{
+void MixerSession::closeAllPorts() {
     closeLink();
     m_port.close();
     ClientSocket1.close();
 }
 
-bool MixerSession::isLinkConnected() const
-{
+bool MixerSession::isLinkConnected() const {
     return client_ && client_->isConnected();
 }
 
-void MixerSession::setLinkType(int linkType)
-{
+void MixerSession::setLinkType(int linkType) {
     linkType_ = linkType;
     commands_.setLinkType(linkType);
 }
 
-void MixerSession::clearReceive()
-{
+void MixerSession::clearReceive() {
     framer_.clear();
     m_port.clearBuffers();
 }
 
-void MixerSession::onLinkUp()
-{
+void MixerSession::onLinkUp() {
     framer_.clear();
     emit linkUp();
     sendListRequest(PT_DSP_CHANNEL);
 }
 
-void MixerSession::onLinkLost()
-{
-    if (!client_)
-        return;
+void MixerSession::onLinkLost() {
+    if (!client_) return;
     endOperationsOnLinkLoss();
     std::unique_ptr<Client> old = std::move(client_);
     commands_.setClient(nullptr);
@@ -169,8 +149,7 @@ void MixerSession::onLinkLost()
     emit linkDown();
 }
 
-void MixerSession::endOperationsOnLinkLoss()
-{
+void MixerSession::endOperationsOnLinkLoss() {
     // Whatever waits for the mixer now will never hear from it: end it as
     // failed so that no dialog waits forever.
     if (backup_.backupRunning()) {
@@ -197,71 +176,59 @@ void MixerSession::endOperationsOnLinkLoss()
         data_.statusMode = -1;
         notifyPresetLoaded(presetTransferType_);
     }
-    if (firmwareRunning_)
-        notifyFirmwareResult(curTarget, FW_RESULT_FAILED);
+    if (firmwareRunning_) notifyFirmwareResult(curTarget, FW_RESULT_FAILED);
 }
 
-void MixerSession::readSerial()
-{
+void MixerSession::readSerial() {
     // Bytes that arrive while a frame is being handled raise no new event,
     // so read until nothing waits.
     char buffer[RECEIVE_BUFFER_SIZE];
     while (client_ && linkType_ == LINK_SERIAL && m_port.bytesWaiting() > 0) {
         const int n = m_port.read(buffer, RECEIVE_BUFFER_SIZE);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         framer_.feed(buffer, n);
     }
 }
 
-void MixerSession::readSocket()
-{
+void MixerSession::readSocket() {
     char buffer[RECEIVE_BUFFER_SIZE];
     while (client_ && linkType_ == LINK_TCP && ClientSocket1.receiveLength() > 0) {
         const int n = ClientSocket1.receiveBuf(buffer, RECEIVE_BUFFER_SIZE);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         framer_.feed(buffer, n);
     }
 }
 
 // ---------------------------------------------------------------- commands
 
-FirmwareSource MixerSession::firmwareSource() const
-{
+FirmwareSource MixerSession::firmwareSource() const {
     FirmwareSource source;
     for (int t = 0; t < FIRMWARE_FILE_COUNT; ++t)
-        source.images[t] = QByteArrayView(reinterpret_cast<const char*>(firmware_->image(t)),
-                                          FIRMWARE_IMAGE_SIZE);
+        source.images[t] =
+            QByteArrayView(reinterpret_cast<const char*>(firmware_->image(t)), FIRMWARE_IMAGE_SIZE);
     for (int t = 0; t < 5; ++t)
         source.blockCount[t] = firmware_->blockCount()[t];
     return source;
 }
 
-void MixerSession::sendSavePresetName(int type, int index, int target)
-{
+void MixerSession::sendSavePresetName(int type, int index, int target) {
     commands_.sendSavePresetName(type, index, target, data_.presetName(type, index));
 }
 
-void MixerSession::sendDeletePreset(int type, int index)
-{
+void MixerSession::sendDeletePreset(int type, int index) {
     commands_.sendDeletePreset(type, index);
 }
 
-void MixerSession::sendUploadPreset(int type, int index)
-{
-    if (MixerCommands::canSend(client_.get()))
-        presetTransfer_ = 1;
+void MixerSession::sendUploadPreset(int type, int index) {
+    if (MixerCommands::canSend(client_.get())) presetTransfer_ = 1;
     commands_.sendUploadPreset(type, index);
 }
 
-void MixerSession::sendListRequest(int type)
-{
+void MixerSession::sendListRequest(int type) {
     commands_.sendListRequest(type);
 }
 
-void MixerSession::sendLoadPreset(int type, int target)
-{
+void MixerSession::sendLoadPreset(int type, int target) {
     if (MixerCommands::canSend(client_.get()) && presetBuffer_.type() == type) {
         presetTransfer_ = 2;
         presetTransferType_ = type;
@@ -269,74 +236,59 @@ void MixerSession::sendLoadPreset(int type, int target)
     commands_.sendLoadPreset(type, target, presetBuffer_.frame(), presetBuffer_.type());
 }
 
-void MixerSession::sendBackupRequest(Client* client)
-{
+void MixerSession::sendBackupRequest(Client* client) {
     MixerCommands::sendBackupRequest(client);
 }
 
-void MixerSession::sendRestoreScene(Client* client, int i)
-{
+void MixerSession::sendRestoreScene(Client* client, int i) {
     MixerCommands::sendRestoreScene(client, i, viewOf(backup_.image().sceneBlocks));
 }
 
-void MixerSession::sendRestoreDspChannel(Client* client, int i)
-{
+void MixerSession::sendRestoreDspChannel(Client* client, int i) {
     MixerCommands::sendRestoreDspChannel(client, i, viewOf(backup_.image().dspChannelBlocks));
 }
 
-void MixerSession::sendRestoreDfx(Client* client, int i)
-{
+void MixerSession::sendRestoreDfx(Client* client, int i) {
     MixerCommands::sendRestoreDfx(client, i, viewOf(backup_.image().dfxBlocks));
 }
 
-void MixerSession::sendRestoreGeq(Client* client)
-{
+void MixerSession::sendRestoreGeq(Client* client) {
     MixerCommands::sendRestoreGeq(client, viewOf(backup_.image().geqBlock));
 }
 
-void MixerSession::sendCurrentScene(Client* client)
-{
+void MixerSession::sendCurrentScene(Client* client) {
     MixerCommands::sendCurrentScene(client, viewOf(backup_.image().currentSceneBlock));
 }
 
-void MixerSession::sendDspRead(int dsp)
-{
+void MixerSession::sendDspRead(int dsp) {
     commands_.sendDspRead(dsp);
 }
 
-void MixerSession::sendPrepareUpdate()
-{
+void MixerSession::sendPrepareUpdate() {
     commands_.sendPrepareUpdate();
 }
 
-void MixerSession::sendUpdateBegin(int target)
-{
+void MixerSession::sendUpdateBegin(int target) {
     commands_.sendUpdateBegin(target, firmwareSource().blockCount);
 }
 
-void MixerSession::sendFirmwareBlock(int block, int target)
-{
+void MixerSession::sendFirmwareBlock(int block, int target) {
     commands_.sendFirmwareBlock(block, target, firmwareSource());
 }
 
-void MixerSession::sendLcdBlock(int block, int image)
-{
+void MixerSession::sendLcdBlock(int block, int image) {
     const QByteArray bytes = firmware_->lcdBlock(image, block);
     commands_.sendLcdBlock(block, image, bytes);
 }
 
-void MixerSession::setFirmwareImages(std::unique_ptr<FirmwareImages> images)
-{
-    if (images)
-        firmware_ = std::move(images);
+void MixerSession::setFirmwareImages(std::unique_ptr<FirmwareImages> images) {
+    if (images) firmware_ = std::move(images);
 }
 
 // ---------------------------------------------------------------- replies
 
-void MixerSession::dispatchFrame(const QByteArray& frame)
-{
-    if (frame.size() < 11)
-        return;
+void MixerSession::dispatchFrame(const QByteArray& frame) {
+    if (frame.size() < 11) return;
     switch (byteAt(frame, 8)) {
     case 0x18:
         handleNameList(frame);
@@ -369,8 +321,7 @@ void MixerSession::dispatchFrame(const QByteArray& frame)
     }
 }
 
-void MixerSession::handleNameList(const QByteArray& frame)
-{
+void MixerSession::handleNameList(const QByteArray& frame) {
     const int t = byteAt(frame, 9);
     if (t >= 1 && t <= 4) {
         const int type = t - 1;
@@ -387,8 +338,7 @@ void MixerSession::handleNameList(const QByteArray& frame)
     DebugPrint("read presetlist now.............");
 }
 
-void MixerSession::handleBackupPacket(const QByteArray& frame)
-{
+void MixerSession::handleBackupPacket(const QByteArray& frame) {
     const BackupPacketResult r = backup_.storeBackupPacket(frame);
     switch (r.outcome) {
     case BackupPacketOutcome::NotRunning:
@@ -404,8 +354,7 @@ void MixerSession::handleBackupPacket(const QByteArray& frame)
     }
 }
 
-void MixerSession::writeBackupFile()
-{
+void MixerSession::writeBackupFile() {
     const BackupWriteOutcome outcome = backup_.writeBackupFile(data_.backupPath);
     if (outcome == BackupWriteOutcome::Written) {
         DebugPrint("memory will export to write path is : " + data_.backupPath.toLocal8Bit());
@@ -420,8 +369,7 @@ void MixerSession::writeBackupFile()
     notifyTransferState(1);
 }
 
-void MixerSession::memExptBtnClick()
-{
+void MixerSession::memExptBtnClick() {
     if (!isLinkConnected()) {
         platform::dialogs().message(QStringLiteral("Not connected to device"));
         notifyTransferState(1);
@@ -433,16 +381,13 @@ void MixerSession::memExptBtnClick()
     sendBackupRequest(client_.get());
 }
 
-bool MixerSession::loadBackupFile()
-{
-    if (backup_.loadBackupFile() != BackupLoadOutcome::Loaded)
-        return false;
+bool MixerSession::loadBackupFile() {
+    if (backup_.loadBackupFile() != BackupLoadOutcome::Loaded) return false;
     data_.statusMode = 5;
     return true;
 }
 
-bool MixerSession::memImptBtnClick()
-{
+bool MixerSession::memImptBtnClick() {
     if (!isLinkConnected()) {
         platform::dialogs().message(QStringLiteral("Not connected to device"));
         notifyTransferState(1);
@@ -460,11 +405,9 @@ bool MixerSession::memImptBtnClick()
     return true;
 }
 
-void MixerSession::handleRestoreAck(const QByteArray& frame)
-{
+void MixerSession::handleRestoreAck(const QByteArray& frame) {
     // An acknowledgement that no restore of ours asked for sends nothing.
-    if (!restoreRunning_)
-        return;
+    if (!restoreRunning_) return;
     const int t = byteAt(frame, 9);
     const int p = byteAt(frame, 10);
     notifyRestoreProgress(p);
@@ -486,19 +429,16 @@ void MixerSession::handleRestoreAck(const QByteArray& frame)
     if (p == BACKUP_PACKET_COUNT) {
         restoreRunning_ = false;
         notifyTransferState(1);
-        if (t == 4)
-            DebugPrint("memory import over.............................");
+        if (t == 4) DebugPrint("memory import over.............................");
     }
 }
 
-void MixerSession::savePresetFile(int type, const QByteArray& frame)
-{
+void MixerSession::savePresetFile(int type, const QByteArray& frame) {
     if (::savePresetFile(type, frame) != PresetSaveOutcome::Saved)
         data_.statusMode = -1; // nothing was saved: no "saved" text
 }
 
-bool MixerSession::loadPresetFile(int type)
-{
+bool MixerSession::loadPresetFile(int type) {
     switch (::loadPresetFile(type, presetBuffer_)) {
     case PresetLoadOutcome::Loaded:
         data_.statusMode = 4;
@@ -511,25 +451,21 @@ bool MixerSession::loadPresetFile(int type)
     }
 }
 
-void MixerSession::handlePreset(const QByteArray& frame)
-{
+void MixerSession::handlePreset(const QByteArray& frame) {
     presetTransfer_ = 0;
     data_.statusMode = 2;
     savePresetFile(byteAt(frame, 9) - 1, frame);
     notifyPresetReceived();
 }
 
-void MixerSession::handlePresetLoaded(const QByteArray& frame)
-{
+void MixerSession::handlePresetLoaded(const QByteArray& frame) {
     DebugPrint("send ms  receive cmd presetlocal return now....");
     presetTransfer_ = 0;
     notifyPresetLoaded(byteAt(frame, 9) - 1);
 }
 
-void MixerSession::handleUpdateReady(const QByteArray& frame)
-{
-    if (frame.size() < 14)
-        return; // no status byte
+void MixerSession::handleUpdateReady(const QByteArray& frame) {
+    if (frame.size() < 14) return; // no status byte
     const int t = byteAt(frame, 9);
     const int s = byteAt(frame, 12);
     if (s != 0 || t != curTarget) {
@@ -544,10 +480,8 @@ void MixerSession::handleUpdateReady(const QByteArray& frame)
     }
 }
 
-void MixerSession::handleBlockAck(const QByteArray& frame)
-{
-    if (frame.size() < 15)
-        return; // too short to carry status, block and image
+void MixerSession::handleBlockAck(const QByteArray& frame) {
+    if (frame.size() < 15) return; // too short to carry status, block and image
     const int g = byteAt(frame, 9);
     const int b = (byteAt(frame, 10) << 8) | byteAt(frame, 11);
     const int s = byteAt(frame, 12);
@@ -570,15 +504,12 @@ void MixerSession::handleBlockAck(const QByteArray& frame)
 
 // ---------------------------------------------------------------- DSP read
 
-void MixerSession::handleDspData(const QByteArray& frame)
-{
+void MixerSession::handleDspData(const QByteArray& frame) {
     DebugPrint("receive dsp data");
-    if (frame.size() < 13)
-        return;
+    if (frame.size() < 13) return;
     // Data that no read of ours waits for (a stream that goes on after the
     // watchdog gave up) must not end up in an image file.
-    if (dspReady != 0)
-        return;
+    if (dspReady != 0) return;
     const int d = byteAt(frame, 9);
     const int q = (byteAt(frame, 10) << 8) | byteAt(frame, 11);
     emit dspProgress(q);
@@ -603,30 +534,25 @@ void MixerSession::handleDspData(const QByteArray& frame)
     }
 }
 
-void MixerSession::DSPbtn1Click(int selectedIndex)
-{
-    if (dspReady == 0)
-        return;
+void MixerSession::DSPbtn1Click(int selectedIndex) {
+    if (dspReady == 0) return;
     DebugPrint("being send type :" + QByteArray::number(selectedIndex));
     sendDspRead(selectedIndex);
     startDspWatchdog();
     dspReady = 0;
 }
 
-void MixerSession::startDspWatchdog()
-{
+void MixerSession::startDspWatchdog() {
     tmrchecker.start();
     dspWatchdogCount = 0;
 }
 
-void MixerSession::stopDspWatchdog()
-{
+void MixerSession::stopDspWatchdog() {
     dspWatchdogCount = 0;
     tmrchecker.stop();
 }
 
-void MixerSession::tmrcheckerTimer()
-{
+void MixerSession::tmrcheckerTimer() {
     ++dspWatchdogCount;
     if (dspWatchdogCount >= DSP_WATCHDOG_TICKS) {
         dspReady = 1;
@@ -636,11 +562,9 @@ void MixerSession::tmrcheckerTimer()
     }
 }
 
-void MixerSession::saveDspImage(int d, const QByteArray& bytes)
-{
+void MixerSession::saveDspImage(int d, const QByteArray& bytes) {
     emit dspProgressStep();
-    const QString path =
-        QDir(programFolder_).filePath(QStringLiteral("DSP%1.bin").arg(d - 1));
+    const QString path = QDir(programFolder_).filePath(QStringLiteral("DSP%1.bin").arg(d - 1));
     // One line of text: the bytes, then CR LF.
     QSaveFile file(path);
     const QByteArray content = bytes + "\r\n";

@@ -9,7 +9,7 @@
 #include "platform/Waits.h"
 #include "platform/WindowMessages.h"
 #include "protocol/Notifications.h"
-#include "support/MixerEmulator.h"
+#include "support/SessionFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,20 +34,11 @@ private:
     platform::WindowRegistration reg_;
 };
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int code(const QByteArray& frame) {
-    return frame.size() > 8 ? static_cast<unsigned char>(frame[8]) : -1;
-}
-
 // The firmware frames of a log (prepare, begin, blocks), in order.
 QList<QByteArray> updateFrames(const QList<QByteArray>& frames) {
     QList<QByteArray> out;
     for (const QByteArray& f : frames) {
-        const int c = code(f);
+        const int c = frameCode(f);
         if (c == 0xF8 || c == 0xFA || c == 0xF0 || c == 0xFB || c == 0xF1) out << f;
     }
     return out;
@@ -133,28 +124,7 @@ class TestFirmwareWindow : public QObject {
 
     bool connectTo(const QString& link, const QStringList& extra) {
         emu = std::make_unique<MixerEmulator>();
-        QStringList args = extra + QStringList({"--reboot-ms", "100"});
-        const QString pty = emu->path("pty");
-        if (link == "tcp")
-            args << "--bind"
-                 << "127.0.0.1"
-                 << "--udp-port"
-                 << "0";
-        else
-            args << "--tcp-port"
-                 << "0"
-                 << "--udp-port"
-                 << "0"
-                 << "--pty" << pty;
-        if (!emu->start(args)) {
-            qWarning() << emu->errors();
-            return false;
-        }
-        QSignalSpy up(session.get(), &MixerSession::linkUp);
-        const bool started = link == "tcp"
-                                 ? session->openLink(MixerSession::LINK_TCP, "127.0.0.1:5000")
-                                 : session->openLink(MixerSession::LINK_SERIAL, pty);
-        return started && (up.count() > 0 || up.wait(5000));
+        return openEmulatorLink(*session, *emu, link, extra + QStringList({"--reboot-ms", "100"}));
     }
 
     // The window's clock runs a hundred times faster than real time.
@@ -389,8 +359,8 @@ private slots:
         QList<int> begins;
         int prepares = 0;
         for (const QByteArray& f : updateFrames(emu->frames(link))) {
-            if (code(f) == 0xF8) ++prepares;
-            if (code(f) == 0xFA || code(f) == 0xF0) begins << static_cast<unsigned char>(f[9]);
+            if (frameCode(f) == 0xF8) ++prepares;
+            if (frameCode(f) == 0xFA || frameCode(f) == 0xF0) begins << static_cast<unsigned char>(f[9]);
         }
         QCOMPARE(prepares, 1);
         QCOMPARE(begins, beginsSent);
@@ -458,7 +428,7 @@ private slots:
         QCOMPARE(finished.first().first().toBool(), true);
         int prepares = 0;
         for (const QByteArray& f : updateFrames(emu->frames("tcp")))
-            prepares += code(f) == 0xF8 ? 1 : 0;
+            prepares += frameCode(f) == 0xF8 ? 1 : 0;
         QCOMPARE(prepares, 1);
         // Once finished, a new click asks again.
         dialogs->queueConfirm(false);

@@ -7,8 +7,8 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTabWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,8 +19,7 @@ class TestMainForm : public QObject {
     std::unique_ptr<TData> data;
     QTemporaryDir lib;
 
-    TMainForm::Options options(const QStringList& ports)
-    {
+    TMainForm::Options options(const QStringList& ports) {
         TMainForm::Options o;
         o.libDir = lib.path();
         o.programDir = lib.path();
@@ -38,8 +37,7 @@ class TestMainForm : public QObject {
         return o;
     }
 
-    static QList<QByteArray> linkFrames(const MixerEmulator& emu, const QString& link)
-    {
+    static QList<QByteArray> linkFrames(const MixerEmulator& emu, const QString& link) {
         QList<QByteArray> out;
         for (const QByteArray& f : emu.frames(link)) {
             if (f.size() > 8 && static_cast<unsigned char>(f[8]) != 0xF9) // not the search's probes
@@ -49,8 +47,7 @@ class TestMainForm : public QObject {
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         auto d = std::make_unique<platform::ScriptedDialogs>();
         dialogs = d.get();
         platform::setDialogs(std::move(d));
@@ -58,8 +55,7 @@ private slots:
     }
     void cleanup() { platform::setDialogs(nullptr); }
 
-    void layoutAndFirstShow()
-    {
+    void layoutAndFirstShow() {
         TMainForm::Options o = options({});
         o.startDiscovery = false;
         TMainForm w(*data, o);
@@ -90,14 +86,12 @@ private slots:
         w.close();
     }
 
-    void findsConnectsDropsAndReconnects_data()
-    {
+    void findsConnectsDropsAndReconnects_data() {
         QTest::addColumn<QString>("link");
         QTest::newRow("tcp") << "tcp";
         QTest::newRow("serial") << "serial";
     }
-    void findsConnectsDropsAndReconnects()
-    {
+    void findsConnectsDropsAndReconnects() {
         QFETCH(QString, link);
         auto emu = std::make_unique<MixerEmulator>();
         const QString pty = lib.filePath("pty");
@@ -108,7 +102,8 @@ private slots:
         QVERIFY(emu->start(emuArgs));
         TMainForm w(*data, options(link == "serial" ? QStringList{pty} : QStringList{}));
         w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(w.ipLabel->text(), link == "tcp" ? QString("127.0.0.1") : pty, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ipLabel->text(), link == "tcp" ? QString("127.0.0.1") : pty,
+                                  10000);
         QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, 10000);
         QCOMPARE(w.discovery().linkType(), link == "tcp" ? 1 : 0);
 
@@ -136,8 +131,9 @@ private slots:
         // It comes back: Connect works again without a restart.
         emu = std::make_unique<MixerEmulator>();
         const QString pty2 = link == "serial" ? pty : QString();
-        QVERIFY(emu->start(link == "tcp" ? emuArgs
-                                         : QStringList({"--tcp-port", "0", "--udp-port", "0", "--pty", pty2})));
+        QVERIFY(emu->start(
+            link == "tcp" ? emuArgs
+                          : QStringList({"--tcp-port", "0", "--udp-port", "0", "--pty", pty2})));
         QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
         w.connectButtonClick();
         QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), 5000);

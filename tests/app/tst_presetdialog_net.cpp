@@ -11,7 +11,7 @@
 #include "platform/Waits.h"
 #include "platform/WindowMessages.h"
 #include "protocol/Notifications.h"
-#include "support/MixerEmulator.h"
+#include "support/SessionFixture.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -23,23 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int code(const QByteArray& frame) {
-    return frame.size() > 8 ? static_cast<unsigned char>(frame[8]) : -1;
-}
-
-QList<QByteArray> withCode(const QList<QByteArray>& frames, int c) {
-    QList<QByteArray> out;
-    for (const QByteArray& f : frames) {
-        if (code(f) == c) out << f;
-    }
-    return out;
-}
 
 const QString LISTS_LOADED = "Mixer preset list loaded.";
 
@@ -60,13 +43,7 @@ class TestPresetDialog : public QObject {
     // dialog has shown the four lists.
     bool connectTo(const QStringList& extra) {
         emu = std::make_unique<MixerEmulator>();
-        if (!emu->start(extra + QStringList({"--bind", "127.0.0.1", "--udp-port", "0"}))) {
-            qWarning() << emu->errors();
-            return false;
-        }
-        QSignalSpy up(session.get(), &MixerSession::linkUp);
-        if (!session->openLink(MixerSession::LINK_TCP, "127.0.0.1:5000") ||
-            !(up.count() > 0 || up.wait(5000)))
+        if (!openEmulatorLink(*session, *emu, "tcp", extra))
             return false;
         return QTest::qWaitFor([&] { return dlg->stsEd->text() == LISTS_LOADED; }, 10000);
     }
@@ -509,7 +486,7 @@ private slots:
         const QList<QByteArray> frames = emu->frames("tcp");
         int lastBlock = -1;
         for (int i = 0; i < frames.size(); ++i) {
-            if (code(frames[i]) == 0x31) lastBlock = i;
+            if (frameCode(frames[i]) == 0x31) lastBlock = i;
         }
         QCOMPARE(frames.mid(lastBlock + 1, 4),
                  QList<QByteArray>({QByteArray::fromHex("0120030B00010001180140"),

@@ -1,11 +1,11 @@
 // The mixer session end to end against the mixer emulator, over a real TCP
 // link on loopback and over a pseudo-terminal, with no window: stand-ins
 // registered under the dialogs' class names receive the notifications.
-#include "support/MixerEmulator.h"
 #include "core/MixerSession.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowMessages.h"
 #include "protocol/Notifications.h"
+#include "support/SessionFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,72 +13,11 @@
 
 namespace {
 
-struct Message {
-    unsigned msg;
-    qintptr w;
-    qintptr l;
-    bool operator==(const Message&) const = default;
-};
-
-class StandIn : public platform::MessageTarget {
-public:
-    explicit StandIn(const char* cls) : reg_(cls, this) {}
-    void windowMessage(unsigned msg, quintptr w, qintptr l) override
-    {
-        got.push_back({msg, signedWParam(w), l});
-    }
-    // Values notified with one code, in order.
-    QList<qintptr> values(int code) const
-    {
-        QList<qintptr> out;
-        for (const Message& m : got) {
-            if (m.msg == WM_MIXER_NOTIFY && m.l == code)
-                out << m.w;
-        }
-        return out;
-    }
-    QList<QPair<qintptr, qintptr>> results() const
-    {
-        QList<QPair<qintptr, qintptr>> out;
-        for (const Message& m : got) {
-            if (m.msg == WM_FIRMWARE_RESULT)
-                out << qMakePair(m.w, m.l);
-        }
-        return out;
-    }
-    std::vector<Message> got;
-
-private:
-    platform::WindowRegistration reg_;
-};
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+QByteArray fixedName(const char* text) {
+    return QByteArray(text).leftJustified(16, ' ', true);
 }
 
-int code(const QByteArray& frame)
-{
-    return frame.size() > 8 ? static_cast<unsigned char>(frame[8]) : -1;
-}
-
-QList<QByteArray> withCode(const QList<QByteArray>& frames, int c)
-{
-    QList<QByteArray> out;
-    for (const QByteArray& f : frames) {
-        if (code(f) == c)
-            out << f;
-    }
-    return out;
-}
-
-QByteArray fixedName(const char* text)
-{
-    QByteArray n(text);
-    n = n.leftJustified(16, ' ', true);
-    return n;
-}
+using Message = NotifyRecorder::Message;
 
 } // namespace
 
@@ -89,36 +28,22 @@ class TestSession : public QObject {
     std::unique_ptr<MixerEmulator> emu;
     std::unique_ptr<TData> data;
     std::unique_ptr<MixerSession> session;
-    std::unique_ptr<StandIn> presetDialog;
-    std::unique_ptr<StandIn> firmwareWindow;
+    std::unique_ptr<NotifyRecorder> presetDialog;
+    std::unique_ptr<NotifyRecorder> firmwareWindow;
     QTemporaryDir work;
 
     // Starts the emulator with the extra options and links the session to it.
-    bool connectTo(const QString& link, const QStringList& extra)
-    {
+    bool connectTo(const QString& link, const QStringList& extra) {
         emu = std::make_unique<MixerEmulator>();
-        QStringList args = extra;
-        const QString pty = emu->path("pty");
-        if (link == "tcp")
-            args << "--bind" << "127.0.0.1" << "--udp-port" << "0";
-        else
-            args << "--tcp-port" << "0" << "--udp-port" << "0" << "--pty" << pty;
-        if (!emu->start(args)) {
-            qWarning() << emu->errors();
-            return false;
-        }
-        QSignalSpy up(session.get(), &MixerSession::linkUp);
-        const bool started = link == "tcp"
-                                 ? session->openLink(MixerSession::LINK_TCP, "127.0.0.1:5000")
-                                 : session->openLink(MixerSession::LINK_SERIAL, pty);
-        return started && (up.count() > 0 || up.wait(5000));
+        return openEmulatorLink(*session, *emu, link, extra);
     }
 
-    void waitForLists() { QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_LIST_LOADED).size(), 1, 10000); }
+    void waitForLists() {
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_LIST_LOADED).size(), 1, 10000);
+    }
 
 private slots:
-    void init()
-    {
+    void init() {
         auto d = std::make_unique<platform::ScriptedDialogs>();
         dialogs = d.get();
         platform::setDialogs(std::move(d));
@@ -126,12 +51,11 @@ private slots:
         session = std::make_unique<MixerSession>(*data);
         // The serial block pause is the link's own timing; tests need not wait it out.
         session->commands().setBlockPause([](int) {});
-        presetDialog = std::make_unique<StandIn>(PRESET_DIALOG_CLASS);
-        firmwareWindow = std::make_unique<StandIn>(FIRMWARE_WINDOW_CLASS);
+        presetDialog = std::make_unique<NotifyRecorder>(PRESET_DIALOG_CLASS);
+        firmwareWindow = std::make_unique<NotifyRecorder>(FIRMWARE_WINDOW_CLASS);
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         session.reset();
         emu.reset();
         presetDialog.reset();
@@ -139,25 +63,22 @@ private slots:
         platform::setDialogs(nullptr);
     }
 
-    void linkUpLoadsTheFourLists_data()
-    {
+    void linkUpLoadsTheFourLists_data() {
         QTest::addColumn<QString>("link");
         QTest::newRow("tcp") << "tcp";
         QTest::newRow("serial") << "serial";
     }
-    void linkUpLoadsTheFourLists()
-    {
+    void linkUpLoadsTheFourLists() {
         QFETCH(QString, link);
-        QVERIFY(connectTo(link, {"--seed", "lists", "--name-at", "1:0", "@Lead Vocal",
-                                 "--name-at", "3:5", "@Hall", "--name-at", "4:2", "Live @ 40"}));
+        QVERIFY(connectTo(link, {"--seed", "lists", "--name-at", "1:0", "@Lead Vocal", "--name-at",
+                                 "3:5", "@Hall", "--name-at", "4:2", "Live @ 40"}));
         waitForLists();
         // DSP Channel first, then GEQ, DFX and Scene, each asked for once.
         const QList<QByteArray> requests = withCode(emu->frames(link), 0x18);
-        QCOMPARE(requests,
-                 QList<QByteArray>({QByteArray::fromHex("0120030B00010001180140"),
-                                    QByteArray::fromHex("0120030B00010001180240"),
-                                    QByteArray::fromHex("0120030B00010001180340"),
-                                    QByteArray::fromHex("0120030B00010001180440")}));
+        QCOMPARE(requests, QList<QByteArray>({QByteArray::fromHex("0120030B00010001180140"),
+                                              QByteArray::fromHex("0120030B00010001180240"),
+                                              QByteArray::fromHex("0120030B00010001180340"),
+                                              QByteArray::fromHex("0120030B00010001180440")}));
         // A name beginning with '@' arrives whole, and the lists end up in
         // their own tables.
         QCOMPARE(data->presetName(PT_DSP_CHANNEL, 0).toByteArray(), fixedName("@Lead Vocal"));
@@ -168,26 +89,27 @@ private slots:
                      QByteArray("------empty-----"));
     }
 
-    void fullBackupWritesTheExpectedFile_data()
-    {
+    void fullBackupWritesTheExpectedFile_data() {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QStringList>("wire");
         QTest::newRow("tcp") << "tcp" << QStringList();
-        QTest::newRow("tcp split with garbage") << "tcp" << QStringList({"--split", "--garbage", "--at-cut"});
+        QTest::newRow("tcp split with garbage")
+            << "tcp" << QStringList({"--split", "--garbage", "--at-cut"});
         QTest::newRow("serial") << "serial" << QStringList();
     }
-    void fullBackupWritesTheExpectedFile()
-    {
+    void fullBackupWritesTheExpectedFile() {
         QFETCH(QString, link);
         QFETCH(QStringList, wire);
-        const QString expected = work.filePath("expected-" + QString(QTest::currentDataTag()) + ".ept");
+        const QString expected =
+            work.filePath("expected-" + QString(QTest::currentDataTag()) + ".ept");
         QVERIFY(MixerEmulator::run(QStringList({"--seed", "backup"}) + wire +
                                    QStringList({"--expect-backup", expected})));
         QVERIFY(connectTo(link, QStringList({"--seed", "backup"}) + wire));
         waitForLists();
         data->backupPath = work.filePath("backup-" + QString(QTest::currentDataTag()) + ".ept");
         session->memExptBtnClick();
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE), QList<qintptr>({0, 1}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE),
+                                  QList<qintptr>({0, 1}), 20000);
         QList<qintptr> packets;
         for (int p = 1; p <= 30; ++p)
             packets << p;
@@ -204,15 +126,14 @@ private slots:
         QVERIFY(dialogs->messages().isEmpty());
     }
 
-    void incompleteBackupWritesNothing_data()
-    {
+    void incompleteBackupWritesNothing_data() {
         QTest::addColumn<QStringList>("fault");
         QTest::addColumn<bool>("linkLost");
         QTest::newRow("packet 7 missing") << QStringList({"--drop-backup-packet", "7"}) << false;
-        QTest::newRow("link dropped after 10") << QStringList({"--drop-after-backup-packets", "10"}) << true;
+        QTest::newRow("link dropped after 10")
+            << QStringList({"--drop-after-backup-packets", "10"}) << true;
     }
-    void incompleteBackupWritesNothing()
-    {
+    void incompleteBackupWritesNothing() {
         QFETCH(QStringList, fault);
         QFETCH(bool, linkLost);
         QVERIFY(connectTo("tcp", fault));
@@ -220,7 +141,8 @@ private slots:
         QSignalSpy down(session.get(), &MixerSession::linkDown);
         data->backupPath = work.filePath("incomplete.ept");
         session->memExptBtnClick();
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE), QList<qintptr>({0, 1}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE),
+                                  QList<qintptr>({0, 1}), 20000);
         QVERIFY(!QFile::exists(data->backupPath));
         QCOMPARE(dialogs->messages().size(), 1);
         QVERIFY(dialogs->messages().first().contains("incomplete"));
@@ -231,8 +153,7 @@ private slots:
         QCOMPARE(session->client() == nullptr, linkLost);
     }
 
-    void strayBackupPacketsAreIgnored()
-    {
+    void strayBackupPacketsAreIgnored() {
         QVERIFY(connectTo("tcp", {"--seed", "stray"}));
         waitForLists();
         // Packets the session never asked for (a backup someone else started)
@@ -244,14 +165,12 @@ private slots:
         QVERIFY(!QFile::exists(data->backupPath));
     }
 
-    void restoreSendsTheThirtyBlocksInOrder_data()
-    {
+    void restoreSendsTheThirtyBlocksInOrder_data() {
         QTest::addColumn<QString>("link");
         QTest::newRow("tcp") << "tcp";
         QTest::newRow("serial") << "serial";
     }
-    void restoreSendsTheThirtyBlocksInOrder()
-    {
+    void restoreSendsTheThirtyBlocksInOrder() {
         QFETCH(QString, link);
         const QString file = work.filePath("restore-" + link + ".ept");
         QVERIFY(MixerEmulator::run({"--seed", "other", "--expect-backup", file}));
@@ -260,7 +179,8 @@ private slots:
         dialogs->queueConfirm(true);
         dialogs->queueFile(file);
         QVERIFY(session->memImptBtnClick());
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE), QList<qintptr>({0, 1}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE),
+                                  QList<qintptr>({0, 1}), 20000);
         QList<qintptr> packets;
         for (int p = 1; p <= 30; ++p)
             packets << p;
@@ -284,16 +204,11 @@ private slots:
         QVERIFY(!session->restoreRunning());
     }
 
-    void restoreThatDidNotStartLeavesNoTrace()
-    {
+    void restoreThatDidNotStartLeavesNoTrace() {
         QVERIFY(connectTo("tcp", {}));
         waitForLists();
         const QString shortFile = work.filePath("short.ept");
-        {
-            QFile f(shortFile);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(128975, 'x'));
-        }
+        QVERIFY(writeFile(shortFile, QByteArray(128975, 'x')));
         dialogs->queueConfirm(true);
         dialogs->queueFile(shortFile);
         data->statusMode = 0;
@@ -312,8 +227,7 @@ private slots:
         QCOMPARE(dialogs->messages(), QStringList({"Not connected to device"}));
     }
 
-    void presetUploadAndLoadRoundTrip_data()
-    {
+    void presetUploadAndLoadRoundTrip_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("slot");
         QTest::addColumn<int>("target");
@@ -322,15 +236,15 @@ private slots:
         QTest::newRow("DFX") << int(PT_DFX) << 103 << 1;
         QTest::newRow("Scene") << int(PT_SCENE) << 23 << 0;
     }
-    void presetUploadAndLoadRoundTrip()
-    {
+    void presetUploadAndLoadRoundTrip() {
         QFETCH(int, type);
         QFETCH(int, slot);
         QFETCH(int, target);
         const QString tag = QTest::currentDataTag();
         const QString expected = work.filePath("expected-preset-" + tag);
-        QVERIFY(MixerEmulator::run({"--seed", "presets", "--expect-preset", QString::number(type + 1),
-                                    QString::number(slot + 1), expected}));
+        QVERIFY(
+            MixerEmulator::run({"--seed", "presets", "--expect-preset", QString::number(type + 1),
+                                QString::number(slot + 1), expected}));
         QVERIFY(connectTo("tcp", {"--seed", "presets"}));
         waitForLists();
 
@@ -349,16 +263,15 @@ private slots:
         QVERIFY(session->loadPresetFile(type));
         QCOMPARE(data->statusMode, 4);
         session->sendLoadPreset(type, target);
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_PRESET_LOADED), QList<qintptr>({type}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_PRESET_LOADED),
+                                  QList<qintptr>({type}), 10000);
         QByteArray frame = readFile(written).mid(16);
         frame[8] = char(0x23);
-        if (type != PT_SCENE)
-            frame[10] = char(target + 1);
+        if (type != PT_SCENE) frame[10] = char(target + 1);
         QCOMPARE(withCode(emu->frames("tcp"), 0x23), QList<QByteArray>({frame}));
     }
 
-    void presetLoadOfAnotherTypeIsRefused()
-    {
+    void presetLoadOfAnotherTypeIsRefused() {
         QVERIFY(connectTo("tcp", {"--seed", "presets"}));
         waitForLists();
         const QString dsp = work.filePath("dsp.sDsp");
@@ -376,8 +289,7 @@ private slots:
         QVERIFY(withCode(emu->frames("tcp"), 0x23).isEmpty());
     }
 
-    void firmwareChain_data()
-    {
+    void firmwareChain_data() {
         QTest::addColumn<QString>("link");
         QTest::addColumn<int>("target");
         QTest::addColumn<QStringList>("fault");
@@ -385,16 +297,16 @@ private slots:
         QTest::addColumn<int>("blocksSent");
         QTest::newRow("tcp KEY done") << "tcp" << 1 << QStringList() << int(FW_RESULT_DONE) << 3;
         QTest::newRow("tcp MCU done") << "tcp" << 0 << QStringList() << int(FW_RESULT_DONE) << 3;
-        QTest::newRow("serial DSP2 done") << "serial" << 3 << QStringList() << int(FW_RESULT_DONE) << 3;
-        QTest::newRow("failing block") << "tcp" << 2 << QStringList({"--fail-block", "2:1"})
-                                       << int(FW_RESULT_FAILED) << 2;
-        QTest::newRow("not ready") << "tcp" << 1 << QStringList({"--not-ready"})
-                                   << int(FW_RESULT_NOT_READY) << 0;
+        QTest::newRow("serial DSP2 done")
+            << "serial" << 3 << QStringList() << int(FW_RESULT_DONE) << 3;
+        QTest::newRow("failing block")
+            << "tcp" << 2 << QStringList({"--fail-block", "2:1"}) << int(FW_RESULT_FAILED) << 2;
+        QTest::newRow("not ready")
+            << "tcp" << 1 << QStringList({"--not-ready"}) << int(FW_RESULT_NOT_READY) << 0;
         QTest::newRow("link dropped") << "tcp" << 1 << QStringList({"--drop-after-blocks", "2"})
                                       << int(FW_RESULT_FAILED) << 2;
     }
-    void firmwareChain()
-    {
+    void firmwareChain() {
         QFETCH(QString, link);
         QFETCH(int, target);
         QFETCH(QStringList, fault);
@@ -408,9 +320,8 @@ private slots:
             images[t].resize(2 * 1024 + 300);
             for (int i = 0; i < images[t].size(); ++i)
                 images[t][i] = char((i * 7 + t * 31) & 0xFF);
-            QFile f(lib.filePath(firmwareFileIds[t]));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(images[t] + QByteArray("\xAA\xBB", 2));
+            QVERIFY(
+                writeFile(lib.filePath(firmwareFileIds[t]), images[t] + QByteArray("\xAA\xBB", 2)));
         }
         session->setFirmwareImages(loadFirmwareImages(lib.path()));
         QCOMPARE(session->firmwareImages().blockCount()[target], 3);
@@ -443,15 +354,13 @@ private slots:
             QCOMPARE(readFile(dump + "/target-" + QString::number(target) + ".bin"), padded);
             QList<qintptr> progress;
             for (const Message& m : firmwareWindow->got) {
-                if (m.msg == WM_MIXER_NOTIFY)
-                    progress << m.w;
+                if (m.msg == WM_MIXER_NOTIFY) progress << m.w;
             }
             QCOMPARE(progress, QList<qintptr>({1, 2}));
         }
     }
 
-    void droppedLinkEndsAPresetTransfer()
-    {
+    void droppedLinkEndsAPresetTransfer() {
         QVERIFY(connectTo("tcp", {"--silent"}));
         QSignalSpy down(session.get(), &MixerSession::linkDown);
         session->sendUploadPreset(PT_GEQ, 0);
@@ -462,8 +371,7 @@ private slots:
         QVERIFY(!session->client());
     }
 
-    void dspImageRead()
-    {
+    void dspImageRead() {
         QVERIFY(connectTo("tcp", {"--seed", "dsp", "--stall-dsp-after", "100"}));
         waitForLists();
         session->setProgramFolder(work.path());
@@ -472,7 +380,8 @@ private slots:
         session->DSPbtn1Click(0);
         QCOMPARE(session->dspReady, std::uint8_t(0));
         session->DSPbtn1Click(1); // a second click while reading does nothing
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs->messages(), QStringList({"No reponsed ,please recall once"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs->messages(),
+                                  QStringList({"No reponsed ,please recall once"}), 10000);
         QCOMPARE(session->dspReady, std::uint8_t(1));
         QVERIFY(session->dspData().isEmpty());
         QVERIFY(!QFile::exists(work.filePath("DSP1.bin")));
@@ -492,11 +401,11 @@ private slots:
         QVERIFY(!session->dspWatchdogTimer().isActive());
     }
 
-    void failedOpenLeavesNoClient()
-    {
+    void failedOpenLeavesNoClient() {
         QSignalSpy down(session.get(), &MixerSession::linkDown);
         QString error;
-        QVERIFY(!session->openLink(MixerSession::LINK_SERIAL, work.filePath("no-such-tty"), &error));
+        QVERIFY(
+            !session->openLink(MixerSession::LINK_SERIAL, work.filePath("no-such-tty"), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!session->client());
         QCOMPARE(down.count(), 1);

@@ -7,7 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WindowMessages.h"
 #include "protocol/Notifications.h"
-#include "support/MixerEmulator.h"
+#include "support/SessionFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,48 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-class StandIn : public platform::MessageTarget {
-public:
-    explicit StandIn(const char* cls) : reg_(cls, this) {}
-    void windowMessage(unsigned msg, quintptr w, qintptr l) override {
-        if (msg == WM_MIXER_NOTIFY)
-            notes.append({l, signedWParam(w)});
-        else if (msg == WM_FIRMWARE_RESULT)
-            results.append({signedWParam(w), l});
-    }
-    QList<qintptr> values(int code) const {
-        QList<qintptr> out;
-        for (const auto& [c, v] : notes) {
-            if (c == code) out << v;
-        }
-        return out;
-    }
-    QList<QPair<qintptr, qintptr>> notes;   // (code, value)
-    QList<QPair<qintptr, qintptr>> results; // (target, result)
-
-private:
-    platform::WindowRegistration reg_;
-};
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QList<QByteArray> withCode(const QList<QByteArray>& frames, int code) {
-    QList<QByteArray> out;
-    for (const QByteArray& f : frames) {
-        if (f.size() > 8 && static_cast<unsigned char>(f[8]) == code) out << f;
-    }
-    return out;
-}
 
 // A DSP data frame: 01 20 03, length byte 0x0D (269 & 0xFF), 00 01 00 01,
 // code F2, the DSP, the packet big-endian, 256 data bytes, end byte 40.
@@ -79,34 +37,13 @@ class TestFaults : public QObject {
     std::unique_ptr<MixerEmulator> emu;
     std::unique_ptr<TData> data;
     std::unique_ptr<MixerSession> session;
-    std::unique_ptr<StandIn> presetDialog;
-    std::unique_ptr<StandIn> firmwareWindow;
+    std::unique_ptr<NotifyRecorder> presetDialog;
+    std::unique_ptr<NotifyRecorder> firmwareWindow;
     std::unique_ptr<QTemporaryDir> work;
 
     bool connectTo(const QString& link, const QStringList& extra, bool waitForLists = true) {
         emu = std::make_unique<MixerEmulator>();
-        QStringList args = extra;
-        const QString pty = emu->path("pty");
-        if (link == "tcp")
-            args << "--bind"
-                 << "127.0.0.1"
-                 << "--udp-port"
-                 << "0";
-        else
-            args << "--tcp-port"
-                 << "0"
-                 << "--udp-port"
-                 << "0"
-                 << "--pty" << pty;
-        if (!emu->start(args)) {
-            qWarning() << emu->errors();
-            return false;
-        }
-        QSignalSpy up(session.get(), &MixerSession::linkUp);
-        const bool started = link == "tcp"
-                                 ? session->openLink(MixerSession::LINK_TCP, "127.0.0.1:5000")
-                                 : session->openLink(MixerSession::LINK_SERIAL, pty);
-        if (!started || !(up.count() > 0 || up.wait(5000))) return false;
+        if (!openEmulatorLink(*session, *emu, link, extra)) return false;
         if (!waitForLists) return true;
         // The link-up list chain must be over before a test starts its own.
         return QTest::qWaitFor(
@@ -129,8 +66,8 @@ private slots:
         session = std::make_unique<MixerSession>(*data);
         session->commands().setBlockPause([](int) {});
         session->setProgramFolder(work->path());
-        presetDialog = std::make_unique<StandIn>(PRESET_DIALOG_CLASS);
-        firmwareWindow = std::make_unique<StandIn>(FIRMWARE_WINDOW_CLASS);
+        presetDialog = std::make_unique<NotifyRecorder>(PRESET_DIALOG_CLASS);
+        firmwareWindow = std::make_unique<NotifyRecorder>(FIRMWARE_WINDOW_CLASS);
     }
 
     void cleanup() {
@@ -153,7 +90,7 @@ private slots:
         QFETCH(QString, link);
         const QString path = work->filePath("presets.ept");
         const QByteArray old = QByteArray("Q17MemoryExport-") + QByteArray(128960, char(0x11));
-        writeFile(path, old);
+        QVERIFY(writeFile(path, old));
         QVERIFY(connectTo(link, {"--drop-after-backup-packets", "12"}));
         data->backupPath = path;
         session->memExptBtnClick();
@@ -168,7 +105,7 @@ private slots:
         QVERIFY(dialogs->messages().first().contains("incomplete"));
         // The next backup on a new link starts from nothing.
         QVERIFY(connectTo(link, {}));
-        presetDialog->notes.clear();
+        presetDialog->got.clear();
         session->memExptBtnClick();
         QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE),
                                   QList<qintptr>({0, 1}), 20000);
@@ -242,7 +179,7 @@ private slots:
         QTemporaryDir lib;
         for (int t = 0; t < 4; ++t) {
             QByteArray bytes(3 * 1024 + 100 + 2, char(0x30 + t));
-            writeFile(lib.filePath(firmwareFileIds[t]), bytes);
+            QVERIFY(writeFile(lib.filePath(firmwareFileIds[t]), bytes));
         }
         session->setFirmwareImages(loadFirmwareImages(lib.path()));
         QCOMPARE(session->firmwareImages().blockCount()[2], 4);
@@ -250,11 +187,11 @@ private slots:
         session->curTarget = 2;
         session->setFirmwareUpdateRunning(true);
         session->sendUpdateBegin(2);
-        QTRY_COMPARE_WITH_TIMEOUT(firmwareWindow->results.size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(firmwareWindow->results().size(), 1, 15000);
         session->setFirmwareUpdateRunning(false);
-        QCOMPARE(firmwareWindow->results.first(), qMakePair(qintptr(2), qintptr(result)));
+        QCOMPARE(firmwareWindow->results().first(), qMakePair(qintptr(2), qintptr(result)));
         QTest::qWait(100);
-        QCOMPARE(firmwareWindow->results.size(), 1);
+        QCOMPARE(firmwareWindow->results().size(), 1);
         QCOMPARE(session->client() == nullptr, result == FW_RESULT_FAILED);
     }
 

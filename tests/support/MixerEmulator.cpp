@@ -11,37 +11,29 @@
 
 MixerEmulator::MixerEmulator() = default;
 
-MixerEmulator::~MixerEmulator()
-{
+MixerEmulator::~MixerEmulator() {
     stop();
 }
 
-bool MixerEmulator::start(const QStringList& args)
-{
+bool MixerEmulator::start(const QStringList& args) {
     proc_.setProcessChannelMode(QProcess::SeparateChannels);
-    proc_.start(QStringLiteral("python3"),
-                QStringList{QStringLiteral(TOVARK_EMULATOR)} + args +
-                    QStringList{QStringLiteral("--log"), logPath()});
-    if (!proc_.waitForStarted(5000))
-        return false;
+    proc_.start(QStringLiteral("python3"), QStringList{QStringLiteral(TOVARK_EMULATOR)} + args +
+                                               QStringList{QStringLiteral("--log"), logPath()});
+    if (!proc_.waitForStarted(5000)) return false;
     QElapsedTimer t;
     t.start();
     QByteArray out;
     while (t.elapsed() < 15000) {
-        if (proc_.state() == QProcess::NotRunning)
-            return false;
+        if (proc_.state() == QProcess::NotRunning) return false;
         proc_.waitForReadyRead(100);
         out += proc_.readAllStandardOutput();
-        if (out.contains("READY"))
-            return true;
+        if (out.contains("READY")) return true;
     }
     return false;
 }
 
-void MixerEmulator::stop()
-{
-    if (proc_.state() == QProcess::NotRunning)
-        return;
+void MixerEmulator::stop() {
+    if (proc_.state() == QProcess::NotRunning) return;
     proc_.terminate();
     if (!proc_.waitForFinished(5000)) {
         proc_.kill();
@@ -49,22 +41,18 @@ void MixerEmulator::stop()
     }
 }
 
-bool MixerEmulator::run(const QStringList& args)
-{
+bool MixerEmulator::run(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("python3"), QStringList{QStringLiteral(TOVARK_EMULATOR)} + args);
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QList<MixerEmulator::Entry> MixerEmulator::log() const
-{
+QList<MixerEmulator::Entry> MixerEmulator::log() const {
     QList<Entry> entries;
     QFile f(logPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return entries;
+    if (!f.open(QIODevice::ReadOnly)) return entries;
     for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.trimmed().isEmpty())
-            continue;
+        if (line.trimmed().isEmpty()) continue;
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         entries.push_back({o.value("link").toString(), o.value("kind").toString(),
                            QByteArray::fromHex(o.value("hex").toString().toLatin1())});
@@ -72,17 +60,14 @@ QList<MixerEmulator::Entry> MixerEmulator::log() const
     return entries;
 }
 
-QList<QByteArray> MixerEmulator::frames(const QString& link, const QString& kind) const
-{
+QList<QByteArray> MixerEmulator::frames(const QString& link, const QString& kind) const {
     QList<QByteArray> out;
     for (const Entry& e : log()) {
-        if ((link.isEmpty() || e.link == link) && e.kind == kind)
-            out << e.bytes;
+        if ((link.isEmpty() || e.link == link) && e.kind == kind) out << e.bytes;
     }
     return out;
 }
 
-QString MixerEmulator::errors() const
-{
+QString MixerEmulator::errors() const {
     return QString::fromLocal8Bit(const_cast<QProcess&>(proc_).readAllStandardError());
 }
