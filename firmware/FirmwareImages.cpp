@@ -1,5 +1,7 @@
 #include "firmware/FirmwareImages.h"
 
+#include "platform/FileRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,23 +13,6 @@ namespace {
 
 bool validTarget(int target) {
     return target >= 0 && target < FIRMWARE_FILE_COUNT;
-}
-
-// Reads at most limit + 1 bytes, so an oversized file is seen as such
-// without reading all of it. nullopt when the file cannot be opened or read.
-std::optional<QByteArray> readAtMost(const QString& path, qint64 limit) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes;
-    while (bytes.size() <= limit) {
-        QByteArray chunk = f.read(limit + 1 - bytes.size());
-        if (chunk.isEmpty()) {
-            if (f.error() != QFileDevice::NoError) return std::nullopt;
-            break;
-        }
-        bytes += chunk;
-    }
-    return bytes;
 }
 
 } // namespace
@@ -52,7 +37,7 @@ bool FirmwareImages::loadFirmwareFile(const QString& libDir, int target) {
     }
     // Read whole before anything is replaced; the length that counts is the
     // number of bytes actually read.
-    std::optional<QByteArray> bytes = readAtMost(path, FIRMWARE_MAX_FILE_SIZE);
+    std::optional<QByteArray> bytes = platform::readAtMost(path, FIRMWARE_MAX_FILE_SIZE);
     if (!bytes || bytes->size() > FIRMWARE_MAX_FILE_SIZE) {
         state_[target] = FirmwareFileState::Unreadable;
         return false;
@@ -95,7 +80,7 @@ bool FirmwareImages::loadLcdImage(const QString& libDir, int image) {
     const QString path =
         QDir(libDir).filePath(QString::fromLatin1(lcdFileStem) + QString::number(image + 1));
     if (!QFileInfo(path).isFile()) return true;
-    std::optional<QByteArray> bytes = readAtMost(path, qint64(LCD_IMAGE_SIZE) + LCD_BLOCK_SIZE - 1);
+    std::optional<QByteArray> bytes = platform::readAtMost(path, qint64(LCD_IMAGE_SIZE) + LCD_BLOCK_SIZE - 1);
     if (!bytes) return true;
     const qsizetype blocks = bytes->size() / LCD_BLOCK_SIZE;
     // More whole blocks than the image holds: refuse rather than cut it.

@@ -48,19 +48,4 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes) {
     return ok;
 }
 
-std::optional<QByteArray> readAtMost(const QString& path, qint64 limit) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes;
-    while (bytes.size() <= limit) {
-        QByteArray chunk = f.read(limit + 1 - bytes.size());
-        if (chunk.isEmpty()) {
-            if (f.error() != QFileDevice::NoError) return std::nullopt;
-            break;
-        }
-        bytes += chunk;
-    }
-    return bytes;
-}
-
 } // namespace presetfiles

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/FileRead.h"
 // File handling shared by the single-preset and the backup files: the user's
 // name rules, the question before replacing a file, whole reads and atomic
 // writes.
@@ -24,8 +25,8 @@ bool confirmReplace(const QString& path);
 // so an existing file is either replaced whole or left as it was. On failure
 // shows the error message and returns false.
 bool writeWholeFile(const QString& path, const QByteArray& bytes);
-// Reads at most limit + 1 bytes, so an oversized file is recognised without
-// reading all of it; nullopt when the file cannot be opened or read.
-std::optional<QByteArray> readAtMost(const QString& path, qint64 limit);
+
+// Reads a file with a size limit (see platform/FileRead.h).
+using platform::readAtMost;
 
 } // namespace presetfiles
