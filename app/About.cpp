@@ -1,4 +1,5 @@
 #include "app/About.h"
+#include "app/FormLabels.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -6,14 +7,6 @@
 #include <QStyle>
 
 namespace {
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
 void styleLabel(QLabel* l, bool bold, int pixelSize, const QString& family = {}) {
     QFont f = l->font();
     if (!family.isEmpty()) f.setFamily(family);

@@ -1,4 +1,5 @@
 #include "app/FPresetSaveLoadForm.h"
+#include "app/FormLabels.h"
 
 #include "app/BusyIndicator.h"
 #include "app/FSavePresetnameForm.h"
@@ -27,14 +28,6 @@ namespace {
 const char* const presetTypeLabel[] = {" Scene", " DSP Channel", " DFX", " GEQ"};
 
 constexpr TColor gaugeColor = 57600; // RGB(0, 225, 0)
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
 
 QFrame* makeFrame(QWidget* parent, const char* name, const QRect& geometry, int style) {
     auto* f = new QFrame(parent);

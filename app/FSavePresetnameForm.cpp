@@ -1,4 +1,5 @@
 #include "app/FSavePresetnameForm.h"
+#include "app/FormLabels.h"
 
 #include "controls/SwitcherButton.h"
 #include "platform/Dialogs.h"
@@ -25,14 +26,6 @@ public:
         return Acceptable;
     }
 };
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
 
 } // namespace
 
