@@ -11,7 +11,6 @@ constexpr int RECEIVE_BUFFER_SIZE = 8192;
 constexpr int DSP_WATCHDOG_TICKS = 4;
 constexpr int DSP_LAST_PACKET = 321;
 constexpr int DSP_PACKET_DATA = 256;
-constexpr int LCD_IMAGES = 21;
 
 int byteAt(const QByteArray& frame, int i) {
     return static_cast<unsigned char>(frame.at(i));
@@ -487,7 +486,7 @@ void MixerSession::handleBlockAck(const QByteArray& frame) {
     const int s = byteAt(frame, 12);
     const int i = byteAt(frame, 13);
     const auto& count = firmware_->blockCount();
-    if (s == 0 && ((g < 4 && b < count[g]) || (g == 4 && i < LCD_IMAGES))) {
+    if (s == 0 && ((g < 4 && b < count[g]) || (g == 4 && i < LCD_IMAGE_COUNT))) {
         if (g < 4)
             sendFirmwareBlock(b, g);
         else
@@ -495,7 +494,7 @@ void MixerSession::handleBlockAck(const QByteArray& frame) {
         notifyFirmwareProgress(b, i);
         // The windows repaint when this returns to the event loop; the next
         // acknowledgement cannot come before that.
-    } else if (s == 0 && ((g < 4 && b == count[g]) || (g == 4 && i == LCD_IMAGES))) {
+    } else if (s == 0 && ((g < 4 && b == count[g]) || (g == 4 && i == LCD_IMAGE_COUNT))) {
         notifyFirmwareResult(g, FW_RESULT_DONE);
     } else if (s == 1) {
         notifyFirmwareResult(g, FW_RESULT_FAILED);

@@ -84,7 +84,7 @@ bool FirmwareImages::loadLcdImage(const QString& libDir, int image) {
     if (!bytes) return true;
     const qsizetype blocks = bytes->size() / LCD_BLOCK_SIZE;
     // More whole blocks than the image holds: refuse rather than cut it.
-    if (blocks > LCD_MAX_BLOCKS) return true;
+    if (blocks > LCD_BLOCKS_PER_IMAGE) return true;
     auto& dst = lcdImages_[image];
     if (dst.empty()) dst.assign(LCD_IMAGE_SIZE, 0);
     std::memcpy(dst.data(), bytes->constData(), static_cast<std::size_t>(blocks * LCD_BLOCK_SIZE));
@@ -130,7 +130,7 @@ const QByteArray& FirmwareImages::firmwareFile(int target) const {
 }
 
 QByteArray FirmwareImages::lcdBlock(int image, int block) const {
-    if (image < 0 || image >= LCD_IMAGE_COUNT || block < 0 || block >= LCD_MAX_BLOCKS) return {};
+    if (image < 0 || image >= LCD_IMAGE_COUNT || block < 0 || block >= LCD_BLOCKS_PER_IMAGE) return {};
     const auto& src = lcdImages_[image];
     if (src.empty()) return QByteArray(LCD_BLOCK_SIZE, '\0');
     return QByteArray(reinterpret_cast<const char*>(src.data()) + qsizetype(block) * LCD_BLOCK_SIZE,

@@ -13,17 +13,10 @@
 #include <memory>
 #include <vector>
 
-constexpr int FIRMWARE_BLOCK_SIZE = 1024;
-constexpr int FIRMWARE_MAX_BLOCKS = 1024;
-constexpr int FIRMWARE_IMAGE_SIZE = FIRMWARE_BLOCK_SIZE * FIRMWARE_MAX_BLOCKS; // 1 MiB
 // Every firmware file ends in two bytes that never reach the mixer.
 constexpr int FIRMWARE_TRAILER_SIZE = 2;
 constexpr qint64 FIRMWARE_MAX_FILE_SIZE = FIRMWARE_IMAGE_SIZE + FIRMWARE_TRAILER_SIZE;
 
-constexpr int LCD_IMAGE_COUNT = 21;
-constexpr int LCD_BLOCK_SIZE = 3072;
-constexpr int LCD_MAX_BLOCKS = 250;
-constexpr int LCD_IMAGE_SIZE = LCD_BLOCK_SIZE * LCD_MAX_BLOCKS; // 768000
 inline constexpr char lcdFileStem[] = "PG4471203304";
 
 // Why a target's file did or did not load.

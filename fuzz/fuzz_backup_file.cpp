@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     // Every packet the restore may ask for comes back whole or not at all.
     qsizetype total = 0;
-    for (int p = -1; p <= BACKUP_PACKETS + 1; ++p)
+    for (int p = -1; p <= BACKUP_PACKET_COUNT + 1; ++p)
         total += image.packetBlock(p).size();
     if (total != MEMORY_IMAGE_SIZE) fuzzsupport::fail("the packet blocks do not cover the image");
     return 0;

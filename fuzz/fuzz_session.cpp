@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // A restore file and one preset file of each type: zero bytes but for
     // the frame starts (a restore and a preset load send what the file holds).
     QByteArray backup(BACKUP_FILE_SIZE, '\0');
-    for (qsizetype at = BACKUP_FILE_HEADER_SIZE, p = 1; p <= BACKUP_PACKETS; ++p) {
+    for (qsizetype at = BACKUP_FILE_HEADER_SIZE, p = 1; p <= BACKUP_PACKET_COUNT; ++p) {
         backup.replace(at, 3, "\x01\x20\x03", 3);
         const qsizetype length = p <= 24   ? SCENE_BLOCK_SIZE
                                  : p <= 26 ? DSP_CHANNEL_BLOCK_SIZE

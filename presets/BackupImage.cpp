@@ -105,7 +105,7 @@ BackupPacketResult BackupImage::storeBackupPacket(const QByteArray& frame) {
         else if (type == BB_GEQ)
             DebugPrint("receive geq packnum 29 over........");
     }
-    if (packet == BACKUP_PACKETS) {
+    if (packet == BACKUP_PACKET_COUNT) {
         running_ = false;
         return {BackupPacketOutcome::LastPacket, packet};
     }
@@ -121,7 +121,7 @@ BackupWriteOutcome BackupImage::writeBackupFile(const QString& path,
             QStringLiteral("The backup is incomplete: %1 of %2 preset packets arrived from the "
                            "mixer. No file was written.")
                 .arg(arrived_.count())
-                .arg(BACKUP_PACKETS));
+                .arg(BACKUP_PACKET_COUNT));
         return BackupWriteOutcome::Incomplete;
     }
     DebugPrint("memory will export to write path is : " + target.toLocal8Bit());

@@ -6,6 +6,8 @@
 // The functions here do the storing, the user dialogs and the file work.
 // What follows from their outcome (status text mode, notifications to the
 // preset dialog, frames sent to the mixer) is the caller's.
+#include "protocol/Updatedefine.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -13,16 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-constexpr int SCENE_BLOCK_SIZE = 4612;
-constexpr int SCENE_BLOCK_COUNT = 24;
-constexpr int DSP_CHANNEL_BLOCK_SIZE = 2892;
-constexpr int DSP_CHANNEL_BLOCK_COUNT = 2;
-constexpr int DFX_BLOCK_SIZE = 2300;
-constexpr int DFX_BLOCK_COUNT = 2;
-constexpr int GEQ_BLOCK_SIZE = 3276;
-constexpr int CURRENT_SCENE_BLOCK_SIZE = 4612;
-constexpr int BACKUP_PACKETS = 30;
 
 // Five arrays of whole frames, back to back, in the order of the file.
 struct MemoryImage {
@@ -118,7 +110,7 @@ public:
     void stopBackup();
     bool backupRunning() const { return running_; }
     // Packets (bit p - 1 for packet p) stored during the current or last run.
-    std::bitset<BACKUP_PACKETS> arrivedPackets() const { return arrived_; }
+    std::bitset<BACKUP_PACKET_COUNT> arrivedPackets() const { return arrived_; }
     bool allPacketsArrived() const { return arrived_.all(); }
 
     // Stores one received backup frame by its type (byte 9), packet (byte 10)
@@ -144,6 +136,6 @@ public:
 
 private:
     std::unique_ptr<MemoryImage> image_;
-    std::bitset<BACKUP_PACKETS> arrived_;
+    std::bitset<BACKUP_PACKET_COUNT> arrived_;
     bool running_ = false;
 };

@@ -2,6 +2,8 @@
 // The data module: what the windows and the protocol code share about the
 // mixer's presets and the operation under way. Names are fixed 16-byte
 // fields, space-padded, never zero-terminated.
+#include "protocol/Updatedefine.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <array>
@@ -9,7 +11,7 @@
 
 class TData {
 public:
-    static constexpr int NAME_SIZE = 16;
+    static constexpr int NAME_SIZE = PRESET_NAME_SIZE;
     static constexpr int STATUS_MODE_COUNT = 7;
     static constexpr const char* EMPTY_NAME = "------empty------";
 

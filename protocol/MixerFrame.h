@@ -5,6 +5,8 @@
 // command code, payload, end byte 0x40; no checksum. Two-byte numbers are
 // big-endian. The builders are pure functions: they keep no state and may be
 // called from any thread (the serial scan builds probes on its own thread).
+#include "protocol/Updatedefine.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstddef>
@@ -31,29 +33,14 @@ inline constexpr std::uint8_t CMD_MCU_UPDATE_BLOCK = 0xFB;
 // A raw byte, not a frame: tells the mixer an image has no more blocks.
 inline constexpr std::uint8_t END_OF_IMAGE = 0x04;
 
-// Sizes, in a namespace of their own: the stores above this layer name
-// their own.
+// Frame sizes. The sizes of what the frames carry are shared definitions.
 namespace mixer {
 inline constexpr std::uint8_t FRAME_END = 0x40;
 inline constexpr int FRAME_HEADER_SIZE = 9; // bytes 0-8, up to the command code
 inline constexpr int FRAME_MIN_SIZE = 11;
 
-inline constexpr int PRESET_NAME_SIZE = 16;
-inline constexpr int FIRMWARE_BLOCK_SIZE = 1024;
 inline constexpr int FIRMWARE_FRAME_SIZE = 1040;
-inline constexpr int LCD_BLOCK_SIZE = 3072;
 inline constexpr int LCD_FRAME_SIZE = 3088;
-inline constexpr int LCD_BLOCKS_PER_IMAGE = 250;
-inline constexpr int LCD_IMAGE_COUNT = 21;
-
-// Lengths of the stored backup frames that go back as restore blocks.
-inline constexpr int SCENE_BLOCK_SIZE = 4612;
-inline constexpr int DSP_CHANNEL_BLOCK_SIZE = 2892;
-inline constexpr int DFX_BLOCK_SIZE = 2300;
-inline constexpr int GEQ_BLOCK_SIZE = 3276;
-inline constexpr int SCENE_BLOCK_COUNT = 24;
-inline constexpr int DSP_CHANNEL_BLOCK_COUNT = 2;
-inline constexpr int DFX_BLOCK_COUNT = 2;
 } // namespace mixer
 
 // 0x16: 29 bytes. name16 is the slot's 16 name bytes; fewer (or none) leave

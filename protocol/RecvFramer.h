@@ -11,6 +11,8 @@
 // bytes. Those are queued and framed, in arrival order, after the handler
 // returns; frames are never dispatched inside one another. clear() drops the
 // partial frame and every byte not framed yet.
+#include "protocol/Updatedefine.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstdint>
@@ -22,8 +24,8 @@ public:
 
     // The longest frame any rule accepts; a partial frame that grows past it
     // is dropped.
-    static constexpr int MAX_FRAME_SIZE = 4612;
-    static constexpr int SCENE_BACKUP_SIZE = 4612;
+    static constexpr int MAX_FRAME_SIZE = SCENE_BLOCK_SIZE;
+    static constexpr int SCENE_BACKUP_SIZE = SCENE_BLOCK_SIZE;
     // Scenes of the old firmware, as the conversion tool receives them.
     static constexpr int OLD_SCENE_BACKUP_SIZE = 4312;
 

@@ -20,8 +20,7 @@ inline constexpr std::array<const char*, 4> presetFileExt = {".sDsp", ".sGEQ", "
 inline constexpr std::array<int, 4> presetFrameLen = {70, 44, 25, 4569};
 inline constexpr std::array<int, 4> presetSlotCount = {48, 48, 104, 24};
 
-inline constexpr bool isPresetType(int t)
-{
+inline constexpr bool isPresetType(int t) {
     return t >= 0 && t < PRESET_TYPE_COUNT;
 }
 
@@ -46,11 +45,34 @@ inline constexpr std::int32_t frameDeviceId = 1;
 inline constexpr std::array<unsigned char, 12> discoveryProbe = {
     0x01, 0x02, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xFF, 0xFF};
 
+// A preset name: a fixed field of 16 bytes.
+constexpr int PRESET_NAME_SIZE = 16;
+
+// Firmware images go in blocks of 1024 bytes; an image holds at most 1 MiB.
+constexpr int FIRMWARE_BLOCK_SIZE = 1024;
+constexpr int FIRMWARE_MAX_BLOCKS = 1024;
+constexpr int FIRMWARE_IMAGE_SIZE = FIRMWARE_BLOCK_SIZE * FIRMWARE_MAX_BLOCKS;
+// The LCD image set: 21 images of 250 blocks of 3072 bytes.
+constexpr int LCD_IMAGE_COUNT = 21;
+constexpr int LCD_BLOCK_SIZE = 3072;
+constexpr int LCD_BLOCKS_PER_IMAGE = 250;
+constexpr int LCD_IMAGE_SIZE = LCD_BLOCK_SIZE * LCD_BLOCKS_PER_IMAGE; // 768000
+
+// The whole-memory backup frames, as the mixer sends them and as they go
+// back as restore blocks.
+constexpr int SCENE_BLOCK_SIZE = 4612;
+constexpr int SCENE_BLOCK_COUNT = 24;
+constexpr int DSP_CHANNEL_BLOCK_SIZE = 2892;
+constexpr int DSP_CHANNEL_BLOCK_COUNT = 2;
+constexpr int DFX_BLOCK_SIZE = 2300;
+constexpr int DFX_BLOCK_COUNT = 2;
+constexpr int GEQ_BLOCK_SIZE = 3276;
+constexpr int CURRENT_SCENE_BLOCK_SIZE = 4612;
+
 // The growable byte buffers of the receive side (the framer's rxFrame, the IP
 // search's probeFrame) are QByteArray members of the objects that own them;
 // the export tool's scratch buffer starts as this many zero bytes.
 constexpr int SCRATCH_BUFFER_SIZE = 1048576;
-inline QByteArray makeScratchBuffer()
-{
+inline QByteArray makeScratchBuffer() {
     return QByteArray(SCRATCH_BUFFER_SIZE, '\0');
 }
