@@ -3,105 +3,94 @@
 namespace platform {
 namespace {
 std::mutex installMutex;
-std::unique_ptr<Dialogs>& installed()
-{
+std::unique_ptr<Dialogs>& installed() {
     static std::unique_ptr<Dialogs> d = std::make_unique<ScriptedDialogs>();
     return d;
 }
 } // namespace
 
-Dialogs& dialogs()
-{
+Dialogs& dialogs() {
     std::lock_guard lock(installMutex);
     return *installed();
 }
 
-std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> d)
-{
+std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> d) {
     std::lock_guard lock(installMutex);
-    if (!d)
-        d = std::make_unique<ScriptedDialogs>();
+    if (!d) d = std::make_unique<ScriptedDialogs>();
     installed().swap(d);
     return d;
 }
 
-void ScriptedDialogs::queueConfirm(bool yes)
-{
+ScriptedDialogs& installScriptedDialogs() {
+    auto d = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs& installedDialogs = *d;
+    setDialogs(std::move(d));
+    return installedDialogs;
+}
+
+void ScriptedDialogs::queueConfirm(bool yes) {
     std::lock_guard lock(mutex_);
     confirms_.push_back(yes);
 }
 
-void ScriptedDialogs::queueFile(std::optional<QString> path)
-{
+void ScriptedDialogs::queueFile(std::optional<QString> path) {
     std::lock_guard lock(mutex_);
     files_.push_back({path.has_value(), path.value_or(QString())});
 }
 
-bool ScriptedDialogs::confirm(const QString& caption, const QString& text)
-{
+bool ScriptedDialogs::confirm(const QString& caption, const QString& text) {
     std::lock_guard lock(mutex_);
     log_ << QStringLiteral("confirm:%1|%2").arg(caption, text);
-    if (confirms_.empty())
-        return false;
+    if (confirms_.empty()) return false;
     bool yes = confirms_.front();
     confirms_.pop_front();
     return yes;
 }
 
-void ScriptedDialogs::message(const QString& text)
-{
+void ScriptedDialogs::message(const QString& text) {
     std::lock_guard lock(mutex_);
     log_ << QStringLiteral("message:") + text;
     messages_ << text;
 }
 
-void ScriptedDialogs::notice(const QString& caption, const QString& text)
-{
+void ScriptedDialogs::notice(const QString& caption, const QString& text) {
     std::lock_guard lock(mutex_);
     log_ << QStringLiteral("notice:%1|%2").arg(caption, text);
     messages_ << text;
 }
 
-std::optional<QString> ScriptedDialogs::openFile(const QString& title, const QString&)
-{
+std::optional<QString> ScriptedDialogs::openFile(const QString& title, const QString&) {
     std::lock_guard lock(mutex_);
     log_ << QStringLiteral("open:") + title;
     return nextFile();
 }
 
-std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString&)
-{
+std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString&) {
     std::lock_guard lock(mutex_);
     log_ << QStringLiteral("save:") + title;
     return nextFile();
 }
 
-std::optional<QString> ScriptedDialogs::nextFile()
-{
-    if (files_.empty())
-        return std::nullopt;
+std::optional<QString> ScriptedDialogs::nextFile() {
+    if (files_.empty()) return std::nullopt;
     const bool chosen = files_.front().first;
     const QString path = files_.front().second;
     files_.pop_front();
-    if (!chosen)
-        return std::nullopt;
+    if (!chosen) return std::nullopt;
     return path;
 }
 
-QStringList ScriptedDialogs::log() const
-{
+QStringList ScriptedDialogs::log() const {
     std::lock_guard lock(mutex_);
     return log_;
 }
 
-QStringList ScriptedDialogs::messages() const
-{
+QStringList ScriptedDialogs::messages() const {
     std::lock_guard lock(mutex_);
     return messages_;
 }
 
-void ScriptedDialogs::clear()
-{
+void ScriptedDialogs::clear() {
     std::lock_guard lock(mutex_);
     confirms_.clear();
     files_.clear();

@@ -31,6 +31,11 @@ Dialogs& dialogs();
 // Installs an implementation and returns the previous one.
 std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> d);
 
+class ScriptedDialogs;
+// Installs a fresh ScriptedDialogs and returns it; it stays installed until
+// the next setDialogs().
+ScriptedDialogs& installScriptedDialogs();
+
 // Answers from queues and records every call, for tests.
 class ScriptedDialogs : public Dialogs {
 public:

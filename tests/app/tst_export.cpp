@@ -27,9 +27,7 @@ class TestExport : public QObject {
 
 private slots:
     void init() {
-        auto d = std::make_unique<platform::ScriptedDialogs>();
-        dialogs = d.get();
-        platform::setDialogs(std::move(d));
+        dialogs = &platform::installScriptedDialogs();
     }
     void cleanup() {
         platform::setDialogs(nullptr);

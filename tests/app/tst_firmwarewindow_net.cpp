@@ -156,9 +156,7 @@ class TestFirmwareWindow : public QObject {
 
 private slots:
     void init() {
-        auto d = std::make_unique<platform::ScriptedDialogs>();
-        dialogs = d.get();
-        platform::setDialogs(std::move(d));
+        dialogs = &platform::installScriptedDialogs();
         now = 0;
         platform::setTickSource([this] { return now.load(); });
         data = std::make_unique<TData>();

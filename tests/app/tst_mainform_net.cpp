@@ -48,9 +48,7 @@ class TestMainForm : public QObject {
 
 private slots:
     void init() {
-        auto d = std::make_unique<platform::ScriptedDialogs>();
-        dialogs = d.get();
-        platform::setDialogs(std::move(d));
+        dialogs = &platform::installScriptedDialogs();
         data = std::make_unique<TData>();
     }
     void cleanup() { platform::setDialogs(nullptr); }

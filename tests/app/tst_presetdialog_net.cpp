@@ -82,9 +82,7 @@ class TestPresetDialog : public QObject {
 
 private slots:
     void init() {
-        auto d = std::make_unique<platform::ScriptedDialogs>();
-        dialogs = d.get();
-        platform::setDialogs(std::move(d));
+        dialogs = &platform::installScriptedDialogs();
         platform::setWaitHook([this](int ms) { events << QStringLiteral("wait %1").arg(ms); });
         events.clear();
         data = std::make_unique<TData>();

@@ -24,9 +24,7 @@ class TestPresetName : public QObject {
 
 private slots:
     void init() {
-        auto d = std::make_unique<platform::ScriptedDialogs>();
-        dialogs = d.get();
-        platform::setDialogs(std::move(d));
+        dialogs = &platform::installScriptedDialogs();
     }
     void cleanup() { platform::setDialogs(nullptr); }
 

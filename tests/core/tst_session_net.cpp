@@ -44,9 +44,7 @@ class TestSession : public QObject {
 
 private slots:
     void init() {
-        auto d = std::make_unique<platform::ScriptedDialogs>();
-        dialogs = d.get();
-        platform::setDialogs(std::move(d));
+        dialogs = &platform::installScriptedDialogs();
         data = std::make_unique<TData>();
         session = std::make_unique<MixerSession>(*data);
         // The serial block pause is the link's own timing; tests need not wait it out.

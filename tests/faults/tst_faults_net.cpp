@@ -58,9 +58,7 @@ class TestFaults : public QObject {
 
 private slots:
     void init() {
-        auto d = std::make_unique<platform::ScriptedDialogs>();
-        dialogs = d.get();
-        platform::setDialogs(std::move(d));
+        dialogs = &platform::installScriptedDialogs();
         work = std::make_unique<QTemporaryDir>();
         data = std::make_unique<TData>();
         session = std::make_unique<MixerSession>(*data);

@@ -52,9 +52,7 @@ class TestPresetFile : public QObject {
 
 private slots:
     void init() {
-        auto d = std::make_unique<platform::ScriptedDialogs>();
-        ui = d.get();
-        platform::setDialogs(std::move(d));
+        ui = &platform::installScriptedDialogs();
         dir = std::make_unique<QTemporaryDir>();
     }
     void cleanup() { platform::setDialogs(nullptr); }
