@@ -1,4 +1,5 @@
 #include "app/FirmwareUpdateForm.h"
+#include "app/FormLabels.h"
 
 #include "controls/SwitcherButton.h"
 #include "controls/XShapeLed.h"
@@ -26,20 +27,6 @@ constexpr int STATUS_NOT_READY = 4;
 const QString CONFIRM_TEXT = QStringLiteral(
     "All internal user information will be erased with this firmware update. Are you sure "
     "you want to update your mixer firmware?");
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
-QFont pixelFont(const QString& family, int pixels, bool bold) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 } // namespace
 

@@ -4,3 +4,7 @@
 #include <QLabel>
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y);
+// A named label with a fixed place and size.
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+// A face of the layout at a size in pixels.
+QFont pixelFont(const QString& family, int pixels, bool bold);

@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/FPresetSaveLoadForm.h"
 #include "app/FirmwareUpdateForm.h"
+#include "app/FormLabels.h"
 #include "app/SourceExport.h"
 #include "controls/TColor.h"
 #include "controls/XShapeLed.h"
@@ -45,15 +46,17 @@ QPushButton* speedButton(const QString& caption, QWidget* parent, int x, int y, 
     return b;
 }
 
-QLabel* label(const QString& text, QWidget* parent, int x, int y, int w = -1, int pixelSize = 0) {
-    auto* l = new QLabel(text, parent);
+// A label of the layout at a font size in pixels (0: the window's) and a
+// width (-1: its text's).
+QLabel* label(const char* name, const QString& text, QWidget* parent, int x, int y, int w = -1,
+              int pixelSize = 0) {
+    QLabel* l = makeLabel(parent, name, text, x, y);
     if (pixelSize > 0) {
         QFont f = l->font();
         f.setPixelSize(pixelSize);
         l->setFont(f);
+        l->adjustSize();
     }
-    l->adjustSize();
-    l->move(x, y);
     if (w > 0) l->resize(w, l->height());
     return l;
 }
@@ -128,7 +131,7 @@ void TMainForm::buildLayout() {
     for (const char* line : kNote)
         note << QString::fromLatin1(line);
     // 13 px in the original face; one pixel less keeps the substitute above the line.
-    QLabel* rzLabel1 = label(note.join(u'\n'), TabSheet1, 90, 10, 531, 12);
+    QLabel* rzLabel1 = label("RzLabel1", note.join(u'\n'), TabSheet1, 90, 10, 531, 12);
     // Never cut the note: a wider face than the original's gets the room it needs.
     rzLabel1->setGeometry(90, 10, std::max(531, rzLabel1->sizeHint().width()), 96);
     rzLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -140,7 +143,7 @@ void TMainForm::buildLayout() {
         line->setGeometry(89, y, 460, 2);
     }
     connectButton = speedButton(QStringLiteral("Connect"), TabSheet1, 361, 128, 81, 50);
-    label(QStringLiteral("Status:"), TabSheet1, 120, 171, -1, 13);
+    label("Label3", QStringLiteral("Status:"), TabSheet1, 120, 171, -1, 13);
     xled = new XLed(TabSheet1);
     xled->setGeometry(166, 164, 45, 23);
     xled->setBrushColor(clMedGray);
@@ -148,8 +151,8 @@ void TMainForm::buildLayout() {
     xled->setHoverColor(clRed);
     xled->setActiveColor(clLime);
     refleshBtn = speedButton(QStringLiteral("Refresh"), TabSheet1, 361, 204, 81, 50);
-    label(QStringLiteral("SerialPort/IP:"), TabSheet1, 90, 226, 70);
-    ipLabel = label(QStringLiteral("127.0.0.1"), TabSheet1, 166, 226, 134);
+    label("Label8", QStringLiteral("SerialPort/IP:"), TabSheet1, 90, 226, 70);
+    ipLabel = label("ipLabel", QStringLiteral("127.0.0.1"), TabSheet1, 166, 226, 134);
     saveloadBtn = speedButton(QStringLiteral("Save/Load Presets"), TabSheet1, 120, 307, 132, 71);
     upateFirmwareBtn = speedButton(QStringLiteral("Update Firmware"), TabSheet1, 361, 307, 132, 71);
     lineM = new QPlainTextEdit(TabSheet1);
@@ -175,12 +178,12 @@ void TMainForm::buildLayout() {
     auto* dspBtn1 = new QPushButton(QStringLiteral("DownLoad"), TabSheet2);
     dspBtn1->setGeometry(230, 30, 90, 30);
     connect(dspBtn1, &QPushButton::clicked, this, &TMainForm::DSPbtn1Click);
-    label(QStringLiteral("Progress:"), TabSheet2, 20, 104);
+    label("progressLabel", QStringLiteral("Progress:"), TabSheet2, 20, 104);
     ProgressBar6 = new QProgressBar(TabSheet2);
     ProgressBar6->setGeometry(90, 100, 400, 20);
     ProgressBar6->setRange(0, 100);
     ProgressBar6->setValue(0);
-    label(QStringLiteral("Receive Below:"), TabSheet2, 20, 134);
+    label("receiveLabel", QStringLiteral("Receive Below:"), TabSheet2, 20, 134);
     recever = new QPlainTextEdit(TabSheet2);
     recever->setGeometry(20, 154, 470, 200);
     connect(recever, &QPlainTextEdit::textChanged, this, [this] { moChange(recever); });
@@ -190,7 +193,7 @@ void TMainForm::buildLayout() {
     button4->setGeometry(520, 30, 90, 30);
     button4->setVisible(false);
     connect(button4, &QPushButton::clicked, this, &TMainForm::dspSendClick);
-    auto* label1 = label(QStringLiteral("Input"), TabSheet2, 520, 70);
+    auto* label1 = label("Label1", QStringLiteral("Input"), TabSheet2, 520, 70);
     label1->setVisible(false);
     edInput = new QPlainTextEdit(TabSheet2);
     edInput->setGeometry(520, 90, 300, 100);

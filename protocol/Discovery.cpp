@@ -22,7 +22,6 @@ namespace {
 constexpr int MIN_ANSWER_LEN = 13;
 constexpr int DATAGRAM_READ_SIZE = 100;
 constexpr int PROBE_REPLY_LEN = 11;
-constexpr unsigned char PROBE_COMMAND = 0xF9;
 constexpr int SCAN_READ_SIZE = 1024;
 constexpr int SEARCH_READ_SIZE = 8192;
 // The receive loop waits this long at most for a datagram, so that it sees
@@ -423,7 +422,7 @@ void DeviceDiscovery::probeReplyByte(unsigned char byte) {
     if (probeFrame_.size() < PROBE_REPLY_LEN) return;
     const auto command = static_cast<unsigned char>(probeFrame_.at(8));
     probeFrame_.clear();
-    if (command != PROBE_COMMAND) return;
+    if (command != CMD_PROBE) return;
 
     const QString address = searchSocket_->address();
     ipSearchTimer_.stop();
