@@ -1,10 +1,10 @@
 #include "app/SourceExport.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileIO.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 QByteArray sourceArrayText(const QByteArray& data, const QString& arrayName) {
     static const char digits[] = "0123456789ABCDEF";
@@ -55,9 +55,9 @@ QString exportSourceArray(int index, const QString& programDir, QString* error) 
     const QString outPath = sourceArrayPath(programDir, index);
     const QByteArray text =
         sourceArrayText(data, QString::fromLatin1(firmwareArrayNames.at(index)));
-    QSaveFile out(outPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(outPath, out.errorString());
+    QString reason;
+    if (!platform::writeWholeFile(outPath, text, &reason)) {
+        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(outPath, reason);
         return none;
     }
     return input;

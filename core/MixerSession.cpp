@@ -1,10 +1,10 @@
 #include "core/MixerSession.h"
 
 #include "platform/Dialogs.h"
+#include "presets/PresetFileSupport.h"
 #include "protocol/Notifications.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 constexpr int RECEIVE_BUFFER_SIZE = 8192;
@@ -565,14 +565,7 @@ void MixerSession::saveDspImage(int d, const QByteArray& bytes) {
     emit dspProgressStep();
     const QString path = QDir(programFolder_).filePath(QStringLiteral("DSP%1.bin").arg(d - 1));
     // One line of text: the bytes, then CR LF.
-    QSaveFile file(path);
-    const QByteArray content = bytes + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
-        platform::dialogs().message(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    } else {
+    if (presetfiles::writeWholeFile(path, bytes + "\r\n"))
         platform::dialogs().message(QStringLiteral("Receiver Data over!"));
-    }
     dspReady = 1;
 }

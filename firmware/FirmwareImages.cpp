@@ -1,6 +1,6 @@
 #include "firmware/FirmwareImages.h"
 
-#include "platform/FileRead.h"
+#include "platform/FileIO.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,21 +1,19 @@
 #include "platform/IniFile.h"
 
+#include "platform/FileIO.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace platform {
 
-IniFile::IniFile(QString path) : path_(std::move(path))
-{
+IniFile::IniFile(QString path) : path_(std::move(path)) {
     QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
+    if (!f.open(QIODevice::ReadOnly)) return;
     const QByteArray all = f.readAll();
     Section* current = nullptr;
     for (QByteArray raw : all.split('\n')) {
         QString line = QString::fromUtf8(raw).trimmed();
-        if (line.isEmpty() || line.startsWith(u';'))
-            continue;
+        if (line.isEmpty() || line.startsWith(u';')) continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             QString name = line.mid(1, line.size() - 2).trimmed();
             auto it = std::find_if(sections_.begin(), sections_.end(), [&](const Section& s) {
@@ -30,8 +28,7 @@ IniFile::IniFile(QString path) : path_(std::move(path))
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (!current || eq <= 0)
-            continue;
+        if (!current || eq <= 0) continue;
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
         bool found = false;
@@ -41,54 +38,42 @@ IniFile::IniFile(QString path) : path_(std::move(path))
                 break;
             }
         }
-        if (!found)
-            current->entries.push_back({key, value});
+        if (!found) current->entries.push_back({key, value});
     }
 }
 
-const IniFile::Section* IniFile::findSection(const QString& name) const
-{
+const IniFile::Section* IniFile::findSection(const QString& name) const {
     for (const auto& s : sections_) {
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0) return &s;
     }
     return nullptr;
 }
 
-bool IniFile::sectionExists(const QString& section) const
-{
+bool IniFile::sectionExists(const QString& section) const {
     return findSection(section) != nullptr;
 }
 
-bool IniFile::valueExists(const QString& section, const QString& key) const
-{
+bool IniFile::valueExists(const QString& section, const QString& key) const {
     const Section* s = findSection(section);
-    if (!s)
-        return false;
+    if (!s) return false;
     for (const auto& e : s->entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return true;
+        if (e.key.compare(key, Qt::CaseInsensitive) == 0) return true;
     }
     return false;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
-{
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
     const Section* s = findSection(section);
-    if (!s)
-        return def;
+    if (!s) return def;
     for (const auto& e : s->entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return e.value;
+        if (e.key.compare(key, Qt::CaseInsensitive) == 0) return e.value;
     }
     return def;
 }
 
-int IniFile::readInteger(const QString& section, const QString& key, int def) const
-{
+int IniFile::readInteger(const QString& section, const QString& key, int def) const {
     QString v = readString(section, key, QString());
-    if (v.isEmpty())
-        return def;
+    if (v.isEmpty()) return def;
     bool ok = false;
     int n = 0;
     if (v.startsWith(u'$'))
@@ -100,8 +85,7 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
     return ok ? n : def;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
-{
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     auto it = std::find_if(sections_.begin(), sections_.end(), [&](const Section& s) {
         return s.name.compare(section, Qt::CaseInsensitive) == 0;
     });
@@ -117,31 +101,27 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             break;
         }
     }
-    if (!found)
-        it->entries.push_back({key, value});
+    if (!found) it->entries.push_back({key, value});
     save();
 }
 
-void IniFile::writeInteger(const QString& section, const QString& key, int value)
-{
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
     writeString(section, key, QString::number(value));
 }
 
-void IniFile::save() const
-{
+void IniFile::save() const {
     QByteArray out;
     bool first = true;
     for (const auto& s : sections_) {
-        if (!first)
-            out += "\n";
+        if (!first) out += "\n";
         first = false;
         out += "[" + s.name.toUtf8() + "]\n";
         for (const auto& e : s.entries)
             out += e.key.toUtf8() + "=" + e.value.toUtf8() + "\n";
     }
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
-        throw IniError("Cannot write " + path_.toStdString() + ": " + f.errorString().toStdString());
+    QString reason;
+    if (!writeWholeFile(path_, out, &reason))
+        throw IniError("Cannot write " + path_.toStdString() + ": " + reason.toStdString());
 }
 
 } // namespace platform

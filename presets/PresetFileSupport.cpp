@@ -36,16 +36,10 @@ bool confirmReplace(const QString& path) {
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-    ok = ok && f.commit();
-    if (!ok) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        platform::dialogs().message(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason));
-    }
-    return ok;
+    QString reason;
+    if (platform::writeWholeFile(path, bytes, &reason)) return true;
+    platform::dialogs().message(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason));
+    return false;
 }
 
 } // namespace presetfiles

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/FileRead.h"
+#include "platform/FileIO.h"
 // File handling shared by the single-preset and the backup files: the user's
 // name rules, the question before replacing a file, whole reads and atomic
 // writes.
@@ -21,12 +21,11 @@ QString finalSavePath(const QString& chosen, const QString& extension);
 // When a file exists at path, asks whether to replace it; true when there is
 // no file or the user said Yes.
 bool confirmReplace(const QString& path);
-// Writes all bytes to a temporary file beside path and renames it over path,
-// so an existing file is either replaced whole or left as it was. On failure
-// shows the error message and returns false.
+// Writes the file atomically (platform::writeWholeFile); on failure shows
+// the error message and returns false.
 bool writeWholeFile(const QString& path, const QByteArray& bytes);
 
-// Reads a file with a size limit (see platform/FileRead.h).
+// Reads a file with a size limit (see platform/FileIO.h).
 using platform::readAtMost;
 
 } // namespace presetfiles
