@@ -41,6 +41,8 @@ inline constexpr int FRAME_MIN_SIZE = 11;
 
 inline constexpr int FIRMWARE_FRAME_SIZE = 1040;
 inline constexpr int LCD_FRAME_SIZE = 3088;
+// A DSP data reply: header, DSP, packet number, 256 data bytes, end byte.
+inline constexpr int DSP_DATA_FRAME_SIZE = 269;
 } // namespace mixer
 
 // 0x16: 29 bytes. name16 is the slot's 16 name bytes; fewer (or none) leave

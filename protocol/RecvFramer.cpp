@@ -14,18 +14,10 @@ RecvFramer::RecvFramer(FrameHandler handler) : handler_(std::move(handler)) {
 int RecvFramer::longFrameLength(std::uint8_t code, std::uint8_t type, int sceneBackupLength) {
     switch (code) {
     case CMD_LIST_REQUEST:
-        // 11 bytes around 16 bytes for each slot of the type.
-        switch (type) {
-        case 1:
-        case 2:
-            return 779;
-        case 3:
-            return 1675;
-        case 4:
-            return 395;
-        default:
-            return 0;
-        }
+        // 11 bytes around the 16-byte names of every slot of the type.
+        return type >= 1 && type <= PRESET_TYPE_COUNT
+                   ? FRAME_MIN_SIZE + PRESET_NAME_SIZE * presetSlotCount[type - 1]
+                   : 0;
     case CMD_BACKUP_ALL:
         switch (type) {
         case 1:
@@ -41,9 +33,9 @@ int RecvFramer::longFrameLength(std::uint8_t code, std::uint8_t type, int sceneB
             return 0;
         }
     case CMD_UPLOAD_PRESET:
-        return type == 4 ? 4569 : 0;
+        return type == PT_SCENE + 1 ? presetFrameLen[PT_SCENE] : 0;
     case CMD_READ_DSP:
-        return 269;
+        return DSP_DATA_FRAME_SIZE;
     default:
         return 0;
     }
