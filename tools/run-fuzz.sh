@@ -25,7 +25,7 @@ fi
 jobs="${JOBS:-$(nproc)}"
 build=build-fuzz
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DTOVARK_FUZZ=ON -DTOVARK_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target fuzzers
 
