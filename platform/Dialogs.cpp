@@ -1,5 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace platform {
 namespace {
 std::mutex installMutex;
@@ -38,9 +41,32 @@ void ScriptedDialogs::queueFile(std::optional<QString> path) {
     files_.push_back({path.has_value(), path.value_or(QString())});
 }
 
-bool ScriptedDialogs::confirm(const QString& caption, const QString& text) {
+void ScriptedDialogs::setNestedLoop(int ms, WhileOpen whileOpen) {
     std::lock_guard lock(mutex_);
-    log_ << QStringLiteral("confirm:%1|%2").arg(caption, text);
+    nestedMs_ = ms;
+    whileOpen_ = std::move(whileOpen);
+}
+
+void ScriptedDialogs::open(const QString& entry, bool isMessage, const QString& text) {
+    int ms = -1;
+    WhileOpen whileOpen;
+    {
+        std::lock_guard lock(mutex_);
+        log_ << entry;
+        if (isMessage) messages_ << text;
+        ms = nestedMs_;
+        whileOpen = whileOpen_;
+    }
+    if (ms < 0) return;
+    QEventLoop loop;
+    if (whileOpen) QTimer::singleShot(0, &loop, [&whileOpen, entry] { whileOpen(entry); });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool ScriptedDialogs::confirm(const QString& caption, const QString& text) {
+    open(QStringLiteral("confirm:%1|%2").arg(caption, text), false, {});
+    std::lock_guard lock(mutex_);
     if (confirms_.empty()) return false;
     bool yes = confirms_.front();
     confirms_.pop_front();
@@ -48,26 +74,22 @@ bool ScriptedDialogs::confirm(const QString& caption, const QString& text) {
 }
 
 void ScriptedDialogs::message(const QString& text) {
-    std::lock_guard lock(mutex_);
-    log_ << QStringLiteral("message:") + text;
-    messages_ << text;
+    open(QStringLiteral("message:") + text, true, text);
 }
 
 void ScriptedDialogs::notice(const QString& caption, const QString& text) {
-    std::lock_guard lock(mutex_);
-    log_ << QStringLiteral("notice:%1|%2").arg(caption, text);
-    messages_ << text;
+    open(QStringLiteral("notice:%1|%2").arg(caption, text), true, text);
 }
 
 std::optional<QString> ScriptedDialogs::openFile(const QString& title, const QString&) {
+    open(QStringLiteral("open:") + title, false, {});
     std::lock_guard lock(mutex_);
-    log_ << QStringLiteral("open:") + title;
     return nextFile();
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString&) {
+    open(QStringLiteral("save:") + title, false, {});
     std::lock_guard lock(mutex_);
-    log_ << QStringLiteral("save:") + title;
     return nextFile();
 }
 
@@ -96,6 +118,8 @@ void ScriptedDialogs::clear() {
     files_.clear();
     log_.clear();
     messages_.clear();
+    nestedMs_ = -1;
+    whileOpen_ = {};
 }
 
 } // namespace platform

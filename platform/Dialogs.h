@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,10 +38,22 @@ class ScriptedDialogs;
 ScriptedDialogs& installScriptedDialogs();
 
 // Answers from queues and records every call, for tests.
+//
+// A real modal box runs a nested event loop while it is open: timers fire,
+// bytes arrive, links drop and windows close underneath the code that opened
+// it. setNestedLoop() makes every scripted box do the same, so tests can show
+// that callers survive whatever happens meanwhile.
 class ScriptedDialogs : public Dialogs {
 public:
+    // Called inside the nested loop of each box, once the loop runs, with the
+    // box's log entry; it may do anything a user or the mixer could do then.
+    using WhileOpen = std::function<void(const QString& entry)>;
+
     void queueConfirm(bool yes);
     void queueFile(std::optional<QString> path);
+    // From now on each box keeps a nested event loop running for ms
+    // milliseconds before it answers (ms < 0: answer at once, the default).
+    void setNestedLoop(int ms, WhileOpen whileOpen = {});
 
     bool confirm(const QString& caption, const QString& text) override;
     void message(const QString& text) override;
@@ -57,7 +70,12 @@ public:
 
 private:
     std::optional<QString> nextFile();
+    // Logs the entry, then runs the nested loop (outside the lock: the
+    // loop may open further boxes).
+    void open(const QString& entry, bool isMessage, const QString& text);
     mutable std::mutex mutex_;
+    int nestedMs_ = -1;
+    WhileOpen whileOpen_;
     std::deque<bool> confirms_;
     std::deque<std::pair<bool, QString>> files_; // (chosen, path)
     QStringList log_;

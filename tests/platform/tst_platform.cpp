@@ -29,8 +29,7 @@ private:
 class TestPlatform : public QObject {
     Q_OBJECT
 private slots:
-    void notifyDeliversSynchronouslyByClassName()
-    {
+    void notifyDeliversSynchronouslyByClassName() {
         TestWindow firmware("TFirmwareWindow");
         TestWindow presets("TPrsetSaveLoadForm");
         NotifyWindow("TFirmwareWindow", 0x400 + 400, 2, 1);
@@ -42,17 +41,13 @@ private slots:
         QVERIFY(presets.got.empty());
     }
 
-    void notifyWithoutWindowDoesNothing()
-    {
-        {
-            TestWindow gone("TFirmwareWindow");
-        }
+    void notifyWithoutWindowDoesNothing() {
+        { TestWindow gone("TFirmwareWindow"); }
         QVERIFY(!platform::sendWindowMessage("TFirmwareWindow", 1, 0, 0));
         NotifyWindow("TPrsetSaveLoadForm", 1, 0, 0); // must simply return
     }
 
-    void notifyHandlerMayCloseItsWindow()
-    {
+    void notifyHandlerMayCloseItsWindow() {
         auto w = std::make_unique<TestWindow>("TFirmwareWindow");
         struct Closer : platform::MessageTarget {
             std::unique_ptr<TestWindow>* victim;
@@ -65,8 +60,7 @@ private slots:
         QVERIFY(!platform::sendWindowMessage("TFirmwareWindow", 1, 0, 0));
     }
 
-    void iniKeepsWriteOrderAndReadsDefaults()
-    {
+    void iniKeepsWriteOrderAndReadsDefaults() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Ver.ini");
         {
@@ -92,15 +86,13 @@ private slots:
         QVERIFY(!back.sectionExists("other"));
     }
 
-    void iniWriteFailureThrows()
-    {
+    void iniWriteFailureThrows() {
         QTemporaryDir dir;
         platform::IniFile ini(dir.filePath("missing-folder/Ver.ini"));
         QVERIFY_THROWS_EXCEPTION(platform::IniError, ini.writeString("ver", "MCU_VER", "a"));
     }
 
-    void scriptedDialogsAnswerInOrderAndRecord()
-    {
+    void scriptedDialogsAnswerInOrderAndRecord() {
         platform::ScriptedDialogs d;
         d.queueConfirm(true);
         d.queueFile(QString("/tmp/x.ept"));
@@ -113,6 +105,28 @@ private slots:
         QCOMPARE(d.log(), QStringList({"confirm:Cap|Sure?", "confirm:Cap|Again?", "save:Save",
                                        "open:Open", "message:Done"}));
         QCOMPARE(d.messages(), QStringList({"Done"}));
+    }
+
+    void scriptedDialogsCanRunANestedLoop() {
+        // Like a real modal box: events are handled while it is open, and a
+        // box opened from inside that loop runs one of its own.
+        platform::ScriptedDialogs d;
+        bool timerFired = false;
+        QTimer::singleShot(5, [&] { timerFired = true; });
+        QStringList seen;
+        d.setNestedLoop(30, [&](const QString& entry) {
+            seen << entry;
+            if (entry == "message:outer") d.message("inner");
+        });
+        d.message("outer");
+        QVERIFY(timerFired);
+        QCOMPARE(seen, QStringList({"message:outer", "message:inner"}));
+        QCOMPARE(d.messages(), QStringList({"outer", "inner"}));
+        d.clear();
+        timerFired = false;
+        QTimer::singleShot(0, [&] { timerFired = true; });
+        d.message("at once");
+        QVERIFY(!timerFired); // no loop unless asked for
     }
 };
 
