@@ -1,0 +1,6 @@
+#include "wiring/CDeveRouter.h"
+
+CDeveRouter::CDeveRouter(QWidget* parent) : CDeveModule(parent) {
+    setIdLbHiden(true);
+    moduleKind = kModuleKind;
+}
