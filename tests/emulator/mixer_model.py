@@ -17,9 +17,10 @@ NAME_PREFIX = {1: "Chan", 2: "GEQ", 3: "DFX", 4: "Scene"}
 class Send:
     """Frames to send, in order, on the link that asked."""
 
-    def __init__(self, frames, dsp_stream=False):
+    def __init__(self, frames, dsp_stream=False, delay_ms=0):
         self.frames = frames
         self.dsp_stream = dsp_stream
+        self.delay_ms = delay_ms
 
 
 class Close:
@@ -45,6 +46,7 @@ class Options:
         self.dump_dir = None
         self.at_cut = False
         self.lists_after_change = False
+        self.version_delay_ms = 0
         for k, v in kw.items():
             setattr(self, k, v)
 
@@ -126,6 +128,13 @@ class Mixer:
     def preset_file(self, t, slot):
         return b"**PresetExport**" + self.preset_frame(t, slot)
 
+    def old_presets_file(self):
+        """The conversion tool's file of this (old-firmware) backup: the
+        scenes moved to the new layout, the other blocks as sent."""
+        frames = self.backup_frames()
+        scenes = [w.convert_old_scene(f) if len(f) == w.SCENE_LEN_OLD else f for f in frames]
+        return b"*All OldPresets*" + b"".join(scenes)
+
     # ---- state ------------------------------------------------------------
 
     def rebooting(self):
@@ -176,6 +185,9 @@ class Mixer:
             return [Send([w.build(0xF9, b"\x01")])], note
         if cmd == 0x2C:
             v = self.o.firmware_version & 0xFF
+            if self.o.version_delay_ms:
+                # Answered later, from a thread of its own; the link goes on meanwhile.
+                return [Send([w.build(0x2C, bytes([0, 0, 0, v]))], delay_ms=self.o.version_delay_ms)], None
             return [Send([w.build(0x2C, bytes([0, 0, 0, v]))])], None
         if cmd == 0x18:
             t = f[9]

@@ -67,6 +67,24 @@ def restore_len(block_type, scene_length):
     return RESTORE_LEN_FIXED.get(block_type)
 
 
+def convert_old_scene(old):
+    """A 4312-byte scene frame of the old firmware in the 4612-byte layout.
+
+    The head (31 bytes) stays, length byte included. The 33 blocks of 100
+    bytes become blocks of 108: their first 98 bytes, four 0x0C, six zeros.
+    The 970-byte body follows; then 17 zeros, 01 0C 01 01, 25 zeros and the
+    end byte. The old 11-byte tail is dropped."""
+    assert len(old) == SCENE_LEN_OLD
+    out = bytearray(old[:31])
+    for k in range(33):
+        block = old[31 + 100 * k : 31 + 100 * k + 100]
+        out += block[:98] + b"\x0c" * 4 + b"\x00" * 6
+    out += old[3331:4301]
+    out += b"\x00" * 17 + b"\x01\x0c\x01\x01" + b"\x00" * 25 + bytes([END])
+    assert len(out) == SCENE_LEN_NEW
+    return bytes(out)
+
+
 def build(cmd, payload, length_byte=None):
     """A complete frame: header, length byte, device, code, payload, end byte."""
     n = 10 + len(payload)

@@ -241,6 +241,34 @@ def test_backup_old_firmware_and_seed():
     assert open(other, "rb").read() != open(path, "rb").read()
 
 
+def test_expect_old_presets_and_version_delay():
+    path = os.path.join(TMP, "conv.oldPts")
+    with Emulator("--firmware-version", "0x24", "--seed", "3", "--version-delay-ms", "400") as emu:
+        s = emu.connect()
+        s.sendall(VERSION_QUERY)
+        t0 = time.monotonic()
+        # Other requests are answered while the version reply waits.
+        s.sendall(BACKUP_REQUEST)
+        frames = read_backup(s, scene_len=4312)
+        v = recv_exact(s, 14)
+        assert v[12] == 0x24 and time.monotonic() - t0 >= 0.35, v.hex()
+        s.close()
+    subprocess.run([EMULATOR, "--seed", "3", "--firmware-version", "0x24", "--expect-old-presets", path], check=True)
+    data = open(path, "rb").read()
+    assert len(data) == 128976 and data[:16] == b"*All OldPresets*"
+    first, cur = data[16 : 16 + 4612], data[124364:]
+    old, old_cur = frames[0], frames[29]
+    # A few offsets of the map, in plain figures.
+    assert first[:31] == old[:31] and first[3] == 4312 & 0xFF
+    assert first[31:129] == old[31:129] and first[129:133] == b"\x0c" * 4 and first[133:139] == bytes(6)
+    assert first[139] == old[131] and first[3595:4565] == old[3331:4301]
+    assert first[4582:4586] == b"\x01\x0c\x01\x01" and first[4611] == 0x40
+    assert cur[9:11] == bytes([5, 30]) and cur[3595:4565] == old_cur[3331:4301]
+    assert data[110704:124364] == b"".join(frames[24:29])
+    bad = subprocess.run([EMULATOR, "--expect-old-presets", path + ".new"], capture_output=True)
+    assert bad.returncode == 2 and not os.path.exists(path + ".new")
+
+
 def test_backup_faults():
     with Emulator("--drop-backup-packet", "5", "--drop-backup-packet", "30") as emu:
         s = emu.connect()
