@@ -48,6 +48,8 @@ MixerSession::MixerSession(TData& data, SessionVariant variant, QObject* parent)
     connect(&ClientSocket1, &platform::ClientSocket::onRead, this, &MixerSession::readSocket);
 
     framer_.setSceneBackupLength(variant_.sceneBackupLength);
+    framer_.setLogShortFrames(variant_.logShortFrames);
+    if (variant_.convertScene) backup_.setSceneConverter(variant_.convertScene);
     framer_.setFrameHandler([this](const QByteArray& frame) { dispatchFrame(frame); });
     framer_.setDspFrameHook([this] { dspWatchdogCount = 0; });
     commands_.setLcdImageEndHandler([this] { emit lcdImageDone(); });
@@ -70,6 +72,7 @@ bool MixerSession::openLink(int linkType, const QString& address, QString* error
     closeLink();
     setLinkType(linkType);
     framer_.clear();
+    mcuVer_ = 0;
     try {
         if (linkType == LINK_SERIAL)
             client_ = std::make_unique<ComClient>(&m_port);
@@ -98,12 +101,14 @@ void MixerSession::closeLink() {
     else if (linkType_ == LINK_TCP)
         ClientSocket1.close(); // still connecting
     framer_.clear();
+    mcuVer_ = 0;
     emit linkDown();
 }
 
 void MixerSession::adoptClient(std::unique_ptr<Client> client) {
     closeLink();
     framer_.clear();
+    mcuVer_ = 0;
     client_ = std::move(client);
     commands_.setClient(client_.get());
 }
@@ -130,8 +135,12 @@ void MixerSession::clearReceive() {
 
 void MixerSession::onLinkUp() {
     framer_.clear();
+    mcuVer_ = 0;
     emit linkUp();
-    sendListRequest(PT_DSP_CHANNEL);
+    if (variant_.versionQueryOnTcpLink && linkType_ == LINK_TCP)
+        sendVersionQuery();
+    else
+        sendListRequest(PT_DSP_CHANNEL);
 }
 
 void MixerSession::onLinkLost() {
@@ -145,6 +154,7 @@ void MixerSession::onLinkLost() {
         m_port.close();
     old.reset();
     framer_.clear();
+    mcuVer_ = 0;
     emit linkDown();
 }
 
@@ -259,6 +269,10 @@ void MixerSession::sendCurrentScene(Client* client) {
     MixerCommands::sendCurrentScene(client, viewOf(backup_.image().currentSceneBlock));
 }
 
+void MixerSession::sendVersionQuery() {
+    commands_.sendVersionQuery();
+}
+
 void MixerSession::sendDspRead(int dsp) {
     commands_.sendDspRead(dsp);
 }
@@ -315,6 +329,9 @@ void MixerSession::dispatchFrame(const QByteArray& frame) {
     case 0xF2:
         handleDspData(frame);
         break;
+    case 0x2C:
+        handleVersion(frame);
+        break;
     default:
         break; // no other reply needs an answer
     }
@@ -353,8 +370,20 @@ void MixerSession::handleBackupPacket(const QByteArray& frame) {
     }
 }
 
+const BackupFileFormat& MixerSession::backupFileFormat() const {
+    return variant_.fileFormat ? *variant_.fileFormat : memoryExportFormat();
+}
+
+void MixerSession::handleVersion(const QByteArray& frame) {
+    // Byte 12 is the version; a reply too short to carry it changes nothing.
+    if (frame.size() < 13) return;
+    mcuVer_ = static_cast<std::uint8_t>(frame.at(12));
+    DebugPrintInt("mcu ver is ", mcuVer_);
+}
+
 void MixerSession::writeBackupFile() {
-    const BackupWriteOutcome outcome = backup_.writeBackupFile(data_.backupPath);
+    const BackupWriteOutcome outcome =
+        backup_.writeBackupFile(data_.backupPath, backupFileFormat().header);
     if (outcome == BackupWriteOutcome::Written) {
         DebugPrint("memory will export to write path is : " + data_.backupPath.toLocal8Bit());
         // The dialog shows its success text with packet 30's progress, so
@@ -381,7 +410,7 @@ void MixerSession::memExptBtnClick() {
 }
 
 bool MixerSession::loadBackupFile() {
-    if (backup_.loadBackupFile() != BackupLoadOutcome::Loaded) return false;
+    if (backup_.loadBackupFile(backupFileFormat()) != BackupLoadOutcome::Loaded) return false;
     data_.statusMode = 5;
     return true;
 }
@@ -394,13 +423,16 @@ bool MixerSession::memImptBtnClick() {
     }
     // The link may have gone while the user chose the file.
     if (!loadBackupFile() || !isLinkConnected()) {
+        data_.startAllowed = false;
         notifyTransferState(1);
         return false;
     }
     notifyTransferState(0);
     data_.statusMode = 5;
     restoreRunning_ = true;
+    DebugPrint("being memory import now..................");
     sendRestoreScene(client_.get(), 0);
+    data_.startAllowed = true;
     return true;
 }
 

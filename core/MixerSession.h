@@ -25,6 +25,17 @@ struct SessionVariant {
     // Length of the scene records in backup packets: 4612, or 4312 from an
     // old firmware.
     int sceneBackupLength = RecvFramer::SCENE_BACKUP_SIZE;
+    // Turns old scene records into new ones before a backup file is written;
+    // none: the scenes are stored as they come.
+    SceneConverter convertScene = nullptr;
+    // The backup file written and read (header, extension, filter); none: the
+    // utility's ".ept".
+    const BackupFileFormat* fileFormat = nullptr;
+    // A TCP link that comes up asks for the firmware version instead of the
+    // preset-name lists.
+    bool versionQueryOnTcpLink = false;
+    // Writes "receive cmd XX" after every frame completed by its length byte.
+    bool logShortFrames = false;
 };
 
 class MixerSession : public QObject {
@@ -81,6 +92,18 @@ public:
     void sendLcdBlock(int block, int image);
     MixerCommands& commands() { return commands_; }
 
+    // ---- firmware version ------------------------------------------------
+    // Asks the mixer for its firmware version byte (the answer is not waited for).
+    void sendVersionQuery();
+    // The version byte of the last answer on this link; 0: none yet. Forgotten
+    // whenever a link opens or closes, so one mixer is never judged by the
+    // answer of another.
+    std::uint8_t mcuVer() const { return mcuVer_; }
+    // Below 0x40 (also 0: callers test for 0 first).
+    bool isOldFirmware() const { return mcuVer_ < OLD_FIRMWARE_BELOW; }
+    void resetFirmwareVersion() { mcuVer_ = 0; }
+    static constexpr std::uint8_t OLD_FIRMWARE_BELOW = 0x40;
+
     // ---- receive -----------------------------------------------------
     void recvFrameByte(std::uint8_t b) { framer_.recvFrameByte(b); }
     void dispatchFrame(const QByteArray& frame);
@@ -98,6 +121,7 @@ public:
     bool loadBackupFile();
     void writeBackupFile();
     BackupImage& backupImage() { return backup_; }
+    const BackupFileFormat& backupFileFormat() const;
     bool restoreRunning() const { return restoreRunning_; }
 
     // ---- firmware --------------------------------------------------------
@@ -151,6 +175,7 @@ private:
     void handleUpdateReady(const QByteArray& frame);
     void handleBlockAck(const QByteArray& frame);
     void handleDspData(const QByteArray& frame);
+    void handleVersion(const QByteArray& frame);
 
     TData& data_;
     SessionVariant variant_;
@@ -166,6 +191,7 @@ private:
     PresetBuffer presetBuffer_;
     bool restoreRunning_ = false;
     bool firmwareRunning_ = false;
+    std::uint8_t mcuVer_ = 0;
     // A single-preset request whose answer is awaited: 0 none, 1 upload, 2 load.
     int presetTransfer_ = 0;
     int presetTransferType_ = 0;

@@ -11,14 +11,18 @@ using namespace presetfiles;
 
 namespace {
 
-// Where packet p lives in the image, and what its frame must look like.
-struct Slot {
-    std::uint8_t* data = nullptr;
-    int size = 0;
-    int type = 0;
-};
+constexpr int FRAME_TYPE_BYTE = 9;
+constexpr int FRAME_PACKET_BYTE = 10;
 
-Slot slotOf(MemoryImage& img, int packet) {
+} // namespace
+
+// Where packet p lives, and what its frame must look like.
+BackupImage::Slot BackupImage::slotOf(int packet) const {
+    MemoryImage& img = *image_;
+    if (converter_ && packet >= 1 && packet <= 24)
+        return {(*oldScenes_)[packet - 1].data(), OLD_SCENE_BLOCK_SIZE, BB_SCENE};
+    if (converter_ && packet == 30)
+        return {(*oldScenes_)[SCENE_BLOCK_COUNT].data(), OLD_SCENE_BLOCK_SIZE, BB_CURRENT_SCENE};
     if (packet >= 1 && packet <= 24)
         return {img.sceneBlocks[packet - 1].data(), SCENE_BLOCK_SIZE, BB_SCENE};
     if (packet == 25 || packet == 26)
@@ -30,11 +34,6 @@ Slot slotOf(MemoryImage& img, int packet) {
         return {img.currentSceneBlock.data(), CURRENT_SCENE_BLOCK_SIZE, BB_CURRENT_SCENE};
     return {};
 }
-
-constexpr int FRAME_TYPE_BYTE = 9;
-constexpr int FRAME_PACKET_BYTE = 10;
-
-} // namespace
 
 const BackupFileFormat& memoryExportFormat() {
     static const BackupFileFormat f{QByteArrayLiteral("Q17MemoryExport-"), QStringLiteral(".ept"),
@@ -61,11 +60,13 @@ bool writeBackupImageFile(const QString& path, const QByteArray& header, const M
     return writeWholeFile(path, backupFileBytes(header, image));
 }
 
-BackupChoice chooseBackupFile(const BackupFileFormat& format) {
+BackupChoice chooseBackupFile(const BackupFileFormat& format, const QString& confirmText) {
     platform::Dialogs& ui = platform::dialogs();
-    if (!ui.confirm(
-            QStringLiteral("Save to file"),
-            QStringLiteral("Are you sure that you want to save all presets to a computer file ?")))
+    const QString question =
+        confirmText.isEmpty()
+            ? QStringLiteral("Are you sure that you want to save all presets to a computer file ?")
+            : confirmText;
+    if (!ui.confirm(QStringLiteral("Save to file"), question))
         return {BackupChooseOutcome::Declined, {}};
     const std::optional<QString> chosen = ui.saveFile(QStringLiteral("Save As"), format.filter);
     if (!chosen || trimBlanks(*chosen).isEmpty()) return {BackupChooseOutcome::Cancelled, {}};
@@ -76,6 +77,18 @@ BackupChoice chooseBackupFile(const BackupFileFormat& format) {
 }
 
 BackupImage::BackupImage() : image_(std::make_unique<MemoryImage>()) {}
+
+void BackupImage::setSceneConverter(SceneConverter converter) {
+    if (!oldScenes_) oldScenes_ = std::make_unique<OldSceneRecords>();
+    converter_ = converter;
+}
+
+void BackupImage::convertAllScenes() {
+    if (!converter_) return;
+    for (int i = 0; i < SCENE_BLOCK_COUNT; ++i)
+        converter_((*oldScenes_)[i], image_->sceneBlocks[i]);
+    converter_((*oldScenes_)[SCENE_BLOCK_COUNT], image_->currentSceneBlock);
+}
 
 void BackupImage::startBackup() {
     arrived_.reset();
@@ -92,7 +105,7 @@ BackupPacketResult BackupImage::storeBackupPacket(const QByteArray& frame) {
     const int type = static_cast<std::uint8_t>(frame[FRAME_TYPE_BYTE]);
     const int packet = static_cast<std::uint8_t>(frame[FRAME_PACKET_BYTE]);
     if (!running_) return {BackupPacketOutcome::NotRunning, packet};
-    const Slot slot = slotOf(*image_, packet);
+    const Slot slot = slotOf(packet);
     if (!slot.data) return {BackupPacketOutcome::Invalid, packet};
     const bool matches = type == slot.type && frame.size() == slot.size;
     if (matches) {
@@ -112,8 +125,7 @@ BackupPacketResult BackupImage::storeBackupPacket(const QByteArray& frame) {
     return {matches ? BackupPacketOutcome::Stored : BackupPacketOutcome::Rejected, packet};
 }
 
-BackupWriteOutcome BackupImage::writeBackupFile(const QString& path,
-                                                const QByteArray& header) const {
+BackupWriteOutcome BackupImage::writeBackupFile(const QString& path, const QByteArray& header) {
     const QString target = trimBlanks(path);
     if (target.isEmpty()) return BackupWriteOutcome::NoPath;
     if (!arrived_.all()) {
@@ -124,6 +136,7 @@ BackupWriteOutcome BackupImage::writeBackupFile(const QString& path,
                 .arg(BACKUP_PACKET_COUNT));
         return BackupWriteOutcome::Incomplete;
     }
+    convertAllScenes();
     DebugPrint("memory will export to write path is : " + target.toLocal8Bit());
     return writeBackupImageFile(target, header, *image_) ? BackupWriteOutcome::Written
                                                          : BackupWriteOutcome::WriteFailed;
@@ -152,7 +165,7 @@ BackupLoadOutcome BackupImage::readBackupFile(const QString& path) {
 }
 
 QByteArray BackupImage::packetBlock(int packet) const {
-    const Slot slot = slotOf(*image_, packet);
+    const Slot slot = slotOf(packet);
     if (!slot.data) return {};
     return QByteArray(reinterpret_cast<const char*>(slot.data), slot.size);
 }

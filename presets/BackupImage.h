@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 // Five arrays of whole frames, back to back, in the order of the file.
 struct MemoryImage {
@@ -31,6 +32,16 @@ static_assert(offsetof(MemoryImage, dspChannelBlocks) == 110688);
 static_assert(offsetof(MemoryImage, dfxBlocks) == 116472);
 static_assert(offsetof(MemoryImage, geqBlock) == 121072);
 static_assert(offsetof(MemoryImage, currentSceneBlock) == 124348);
+
+// Scene records as a mixer with old firmware sends them: 4312 bytes, 24
+// scenes and the current scene. They are kept apart from the image and put
+// into its scene blocks by a converter when the file is written.
+constexpr int OLD_SCENE_BLOCK_SIZE = 4312;
+constexpr int OLD_SCENE_RECORD_COUNT = SCENE_BLOCK_COUNT + 1;
+using OldSceneRecords =
+    std::array<std::array<std::uint8_t, OLD_SCENE_BLOCK_SIZE>, OLD_SCENE_RECORD_COUNT>;
+using SceneConverter = void (*)(std::span<const std::uint8_t, OLD_SCENE_BLOCK_SIZE>,
+                                std::span<std::uint8_t, SCENE_BLOCK_SIZE>);
 
 constexpr int BACKUP_FILE_HEADER_SIZE = 16;
 constexpr int BACKUP_FILE_SIZE = BACKUP_FILE_HEADER_SIZE + MEMORY_IMAGE_SIZE; // 128976
@@ -65,7 +76,9 @@ struct BackupChoice {
 // Asks whether to back up, lets the user choose the file (the format's
 // extension appended when no file of the chosen name exists) and asks before
 // a file would be replaced.
-BackupChoice chooseBackupFile(const BackupFileFormat& format = memoryExportFormat());
+// confirmText: the question asked first (each program words it its own way).
+BackupChoice chooseBackupFile(const BackupFileFormat& format = memoryExportFormat(),
+                              const QString& confirmText = {});
 
 enum class BackupPacketOutcome {
     NotRunning, // no backup runs: the frame is ignored entirely
@@ -104,6 +117,16 @@ public:
     const MemoryImage& image() const { return *image_; }
     MemoryImage& image() { return *image_; }
 
+    // Old firmware: from now on the scene packets (1-24 and 30) are 4312-byte
+    // records, stored apart and converted into the image's scene blocks
+    // before the file is written.
+    void setSceneConverter(SceneConverter converter);
+    bool convertsScenes() const { return converter_ != nullptr; }
+    const OldSceneRecords& oldScenes() const { return *oldScenes_; }
+    // Every old record into its scene block (records 0-23 the scenes, 24 the
+    // current scene). Nothing without a converter.
+    void convertAllScenes();
+
     // A backup run: between start and packet 30 (or stop) received frames
     // are stored and counted; outside a run they are ignored.
     void startBackup();
@@ -118,10 +141,10 @@ public:
     BackupPacketResult storeBackupPacket(const QByteArray& frame);
 
     // At the end of a run: writes the backup file at path (trimmed) with the
-    // given header, but only when all 30 packets of the run arrived.
-    BackupWriteOutcome
-    writeBackupFile(const QString& path,
-                    const QByteArray& header = memoryExportFormat().header) const;
+    // given header, but only when all 30 packets of the run arrived. With a
+    // converter the scenes are converted first.
+    BackupWriteOutcome writeBackupFile(const QString& path,
+                                       const QByteArray& header = memoryExportFormat().header);
 
     // Asks, lets the user choose a backup file and, when it is exactly
     // BACKUP_FILE_SIZE bytes long, replaces the whole image with it. The
@@ -135,7 +158,16 @@ public:
     QByteArray packetBlock(int packet) const;
 
 private:
+    struct Slot {
+        std::uint8_t* data = nullptr;
+        int size = 0;
+        int type = 0;
+    };
+    Slot slotOf(int packet) const;
+
     std::unique_ptr<MemoryImage> image_;
+    std::unique_ptr<OldSceneRecords> oldScenes_;
+    SceneConverter converter_ = nullptr;
     std::bitset<BACKUP_PACKET_COUNT> arrived_;
     bool running_ = false;
 };
