@@ -1,0 +1,469 @@
+// The wiring canvas driven through its handlers: wires are drawn by pointer
+// moves and lamp presses as a user makes them, and checked in the lists, the
+// panels' port records and the pixels of the page.
+#include "controls/XShapeLed.h"
+#include "support/FakeDebugSink.h"
+#include "wiring/DevePanel.h"
+#include "wiring/LineDrawer.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+constexpr QPoint kFar{790, 590}; // a pointer position away from every wire
+
+struct Diagram {
+    std::unique_ptr<QWidget> parent = std::make_unique<QWidget>();
+    CLineDrawer* canvas = nullptr;
+
+    Diagram() {
+        parent->resize(800, 600);
+        canvas = new CLineDrawer(parent.get());
+        canvas->setClock([] { return QDateTime(QDate(2013, 1, 5), QTime(14, 30, 22, 125)); });
+    }
+
+    CDeveModule* addPanel(int appID, int modID, QRect geometry) {
+        auto* m = new CDeveModule(parent.get());
+        m->appID = appID;
+        m->ModID = modID;
+        m->setTag(modID);
+        m->setGeometry(geometry);
+        canvas->AddDevModule(m);
+        return m;
+    }
+
+    static XLed* lamp(CDeveModule* m, int port) {
+        for (XLed* l : m->findChildren<XLed*>())
+            if (l->tag() == port) return l;
+        return nullptr;
+    }
+
+    // The user moves the pointer over the canvas next to the port, then
+    // presses the port's lamp.
+    void clickPort(CDeveModule* m, int port) {
+        XLed* l = lamp(m, port);
+        QVERIFY(l);
+        canvas->OnLineMouseMove(m->getModevDevPort(port));
+        QTest::mousePress(l, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(l, Qt::LeftButton, {}, QPoint(2, 2));
+    }
+
+    void clickCanvas(QPoint p) {
+        canvas->OnLineMouseMove(p);
+        canvas->OnLineMouseDown(p);
+        canvas->OnLineMouseUp(p);
+    }
+
+    // A wire from (a, pa) through the bends to (b, pb).
+    void wire(CDeveModule* a, int pa, const QList<QPoint>& bends, CDeveModule* b, int pb) {
+        clickPort(a, pa);
+        for (QPoint p : bends)
+            clickCanvas(p);
+        clickPort(b, pb);
+    }
+
+    // Pointer and marker away from the wires, then a full redraw.
+    void settle() {
+        canvas->OnLineMouseMove(kFar);
+        canvas->OnLineMouseMove(kFar);
+    }
+
+    TColor pixel(QPoint p) const {
+        const QImage& page = canvas->page();
+        return page.valid(p) ? fromQColor(page.pixelColor(p)) : 0xFFFFFFFF;
+    }
+};
+
+// Pixels on the straight run from a to b (ends left out), counted by colour.
+struct Run {
+    int colour = 0;
+    int background = 0;
+    int other = 0;
+};
+
+Run sampleRun(const Diagram& d, QPoint a, QPoint b, TColor colour) {
+    Run run;
+    const int steps = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    for (int i = 3; i <= steps - 3; ++i) {
+        const QPoint p(a.x() + (b.x() - a.x()) * i / steps, a.y() + (b.y() - a.y()) * i / steps);
+        const TColor c = d.pixel(p);
+        if (c == colour)
+            ++run.colour;
+        else if (c == clSilver)
+            ++run.background;
+        else
+            ++run.other;
+    }
+    return run;
+}
+
+const QRect kAlvera{100, 100, 117, 230}; // family 0 (application ID 5)
+const QRect kPirot{500, 100, 120, 230};  // family 1 (16)
+const QRect kThird{300, 380, 117, 200};  // a third panel
+
+} // namespace
+
+class TestLineDrawer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void compatibility_data();
+    void compatibility();
+    void sameOrJoinedPortRefused();
+    void colourAndIdentifier_data();
+    void colourAndIdentifier();
+    void seventhPointIgnored();
+    void doubleClickDeletes_data();
+    void doubleClickDeletes();
+    void startPanelGoneCancelsWire();
+    void dragMakesEndSegmentsDotted();
+    void labelDragBringsWiresAlong();
+    void hiddenLinesAndAllLines();
+    void hitTestAndDebugTexts();
+    void renderDiagram();
+};
+
+void TestLineDrawer::compatibility_data() {
+    QTest::addColumn<int>("appA");
+    QTest::addColumn<int>("portA");
+    QTest::addColumn<int>("appB");
+    QTest::addColumn<int>("portB");
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("net in 10 to net out 11") << 5 << 0 << 16 << 1 << true;
+    QTest::newRow("net out 11 to net in 10") << 16 << 1 << 5 << 0 << true;
+    QTest::newRow("10 to 10") << 5 << 0 << 16 << 0 << false;
+    QTest::newRow("11 to 11") << 5 << 1 << 4 << 1 << false;
+    QTest::newRow("bus 21 of appID 5 to bus 21 of appID 16") << 5 << 2 << 16 << 3 << false;
+    QTest::newRow("bus 21 to bus in 20") << 5 << 2 << 8 << 0 << true;
+    QTest::newRow("bus in 20 to bus 21") << 8 << 0 << 16 << 2 << true;
+    QTest::newRow("numbered 0 to numbered 0, other port") << 5 << 4 << 6 << 5 << true;
+    QTest::newRow("numbered 0 to numbered 0, same port") << 5 << 4 << 6 << 4 << false;
+    QTest::newRow("10 to bus 21") << 5 << 0 << 16 << 2 << false;
+}
+
+void TestLineDrawer::compatibility() {
+    QFETCH(int, appA);
+    QFETCH(int, portA);
+    QFETCH(int, appB);
+    QFETCH(int, portB);
+    QFETCH(bool, connects);
+    Diagram d;
+    CDeveModule* a = d.addPanel(appA, 3, appA == 16 ? kPirot.translated(-400, 0) : kAlvera);
+    CDeveModule* b = d.addPanel(appB, 7, appB == 16 ? kPirot : kAlvera.translated(400, 0));
+    d.wire(a, portA, {QPoint(300, 50)}, b, portB);
+
+    if (!connects) {
+        QVERIFY(d.canvas->lineList.empty());
+        QVERIFY(d.canvas->isDrawing); // the refused press leaves the wire open
+        QCOMPARE(a->portLinks[size_t(portA)], DevModInfo{});
+        QCOMPARE(b->portLinks[size_t(portB)], DevModInfo{});
+        QVERIFY(!Diagram::lamp(b, portB)->dp_active());
+        return;
+    }
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    QVERIFY(!d.canvas->isDrawing);
+    QCOMPARE(d.canvas->bendCount, 0);
+    const Liner& w = d.canvas->lineList.front();
+    QCOMPARE(w.points.size(), 3);
+    QCOMPARE(w.points.back(), d.canvas->searchModev_for_LedDev(b, w.points.back()).point);
+    QCOMPARE(w.fModID, 3);
+    QCOMPARE(w.fromAppID, appA);
+    QCOMPARE(w.fportindex, portA);
+    QCOMPARE(w.tModID, 7);
+    QCOMPARE(w.toAppID, appB);
+    QCOMPARE(w.jportindex, portB);
+    QCOMPARE(int(w.jportType), b->PortType_withSmallDevIndex(portB));
+
+    const DevModInfo& from = a->portLinks[size_t(portA)];
+    QVERIFY(from.joined && from.isOrigin);
+    QCOMPARE(int(from.originTag), 3);
+    QCOMPARE(int(from.endTag), 7);
+    QCOMPARE(from.LineID, w.LineID);
+    const DevModInfo& to = b->portLinks[size_t(portB)];
+    QVERIFY(to.joined && !to.isOrigin);
+    QCOMPARE(int(to.originTag), 3);
+    QCOMPARE(int(to.endTag), 7);
+    QCOMPARE(to.LineID, w.LineID);
+    QVERIFY(Diagram::lamp(a, portA)->dp_active());
+    QVERIFY(Diagram::lamp(b, portB)->dp_active());
+}
+
+void TestLineDrawer::sameOrJoinedPortRefused() {
+    Diagram d;
+    CDeveModule* a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    CDeveModule* c = d.addPanel(5, 3, kThird);
+
+    // Two ports of one panel.
+    d.wire(a, 0, {QPoint(50, 50)}, a, 1);
+    QVERIFY(d.canvas->lineList.empty());
+    d.canvas->cancel();
+    QVERIFY(!d.canvas->isDrawing);
+
+    // A port that already carries a wire: neither its end nor a start.
+    d.wire(a, 0, {QPoint(300, 50)}, b, 1);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    d.wire(c, 0, {QPoint(450, 360)}, b, 1);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    QCOMPARE(c->portLinks[0], DevModInfo{});
+    d.canvas->cancel();
+    d.clickPort(b, 1);
+    QVERIFY(!d.canvas->isDrawing);
+}
+
+void TestLineDrawer::colourAndIdentifier_data() {
+    QTest::addColumn<int>("appB");
+    QTest::addColumn<int>("portA");
+    QTest::addColumn<int>("portB");
+    QTest::addColumn<uint>("colour");
+    QTest::newRow("network ports: lime") << 16 << 0 << 1 << uint(0x00FF00);
+    QTest::newRow("bus ports: yellow") << 8 << 2 << 0 << uint(0x00FFFF);
+    QTest::newRow("numbered ports: black") << 6 << 4 << 5 << uint(0x000000);
+}
+
+void TestLineDrawer::colourAndIdentifier() {
+    QFETCH(int, appB);
+    QFETCH(int, portA);
+    QFETCH(int, portB);
+    QFETCH(uint, colour);
+    Diagram d;
+    CDeveModule* a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(appB, 2, appB == 16 ? kPirot : kAlvera.translated(400, 0));
+    d.wire(a, portA, {QPoint(60, 450), QPoint(460, 450)}, b, portB);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    const Liner& w = d.canvas->lineList.front();
+    QCOMPARE(w.LineColor, TColor(colour));
+    QCOMPARE(w.LineID, QStringLiteral("130105143022125"));
+
+    d.settle();
+    const Run run = sampleRun(d, QPoint(60, 450), QPoint(460, 450), colour);
+    QCOMPARE(run.background, 0);
+    QCOMPARE(run.other, 0);
+    // The rubber band, drawn in red while the wire was open, is gone.
+    const Run bend = sampleRun(d, w.points[0], QPoint(60, 450), colour);
+    QCOMPARE(bend.other, 0);
+}
+
+void TestLineDrawer::seventhPointIgnored() {
+    Diagram d;
+    CDeveModule* a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    const QList<QPoint> bends{{60, 450}, {160, 470}, {260, 450}, {360, 470}, {460, 450}};
+    d.clickPort(a, 0);
+    for (QPoint p : bends)
+        d.clickCanvas(p);
+    QCOMPARE(d.canvas->bendCount, 6);
+    d.clickCanvas(QPoint(470, 520)); // a sixth bend: nothing
+    QCOMPARE(d.canvas->bendCount, 6);
+    d.clickPort(b, 1);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    const Liner& w = d.canvas->lineList.front();
+    QCOMPARE(w.points.size(), 7);
+    QCOMPARE(w.points.mid(1, 5), bends);
+    QVERIFY(!w.points.contains(QPoint(470, 520)));
+}
+
+void TestLineDrawer::doubleClickDeletes_data() {
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("deleted");
+    // The wire runs (60,141) down to (60,400), across to (460,400), up to (460,309).
+    QTest::newRow("9 px below the horizontal run") << QPoint(260, 409) << true;
+    QTest::newRow("10 px below the horizontal run") << QPoint(260, 410) << false;
+    QTest::newRow("9 px beside the vertical run") << QPoint(69, 300) << true;
+    QTest::newRow("10 px beside the vertical run") << QPoint(50, 300) << false;
+    QTest::newRow("on the run's extension, 200 px past its end") << QPoint(660, 400) << false;
+    QTest::newRow("9 px past the run's end") << QPoint(469, 400) << true;
+}
+
+void TestLineDrawer::doubleClickDeletes() {
+    QFETCH(QPoint, at);
+    QFETCH(bool, deleted);
+    Diagram d;
+    CDeveModule* a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    d.wire(a, 0, {{60, 141}, {60, 400}, {460, 400}, {460, 309}}, b, 1);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    d.settle();
+    QCOMPARE(sampleRun(d, {60, 400}, {460, 400}, clLime).background, 0);
+
+    d.canvas->OnLineMouseMove(at);
+    d.canvas->lineDrawDblClick();
+    QCOMPARE(d.canvas->lineList.empty(), deleted);
+    if (!deleted) {
+        QVERIFY(a->portLinks[0].joined);
+        return;
+    }
+    // Both ends are free again: records cleared, lamps off, pixels gone.
+    QCOMPARE(a->portLinks[0], DevModInfo{});
+    QCOMPARE(b->portLinks[1], DevModInfo{});
+    QVERIFY(!Diagram::lamp(a, 0)->dp_active());
+    QVERIFY(!Diagram::lamp(b, 1)->dp_active());
+    d.settle();
+    const Run run = sampleRun(d, {60, 400}, {460, 400}, clLime);
+    QCOMPARE(run.colour, 0);
+}
+
+void TestLineDrawer::startPanelGoneCancelsWire() {
+    Diagram d;
+    QPointer<CDeveModule> a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    d.clickPort(a, 0);
+    d.clickCanvas({300, 50});
+    QVERIFY(d.canvas->isDrawing);
+    delete a.data();
+    d.clickPort(b, 1);
+    QVERIFY(!d.canvas->isDrawing);
+    QCOMPARE(d.canvas->bendCount, 0);
+    QVERIFY(d.canvas->lineList.empty());
+    QCOMPARE(b->portLinks[1], DevModInfo{});
+    QVERIFY(!Diagram::lamp(b, 1)->dp_active());
+}
+
+void TestLineDrawer::dragMakesEndSegmentsDotted() {
+    Diagram d;
+    CDeveModule* a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    d.wire(a, 0, {{60, 141}, {60, 450}, {400, 450}, {400, 309}}, b, 1);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    d.settle();
+
+    // Drag panel b 30 pixels to the right by its body.
+    d.canvas->ondevMouseDown(b, {60, 120});
+    d.canvas->ondevMouseMove(b, {90, 120}, Qt::LeftButton);
+    QCOMPARE(b->pos(), QPoint(530, 100));
+    const Liner& w = d.canvas->lineList.front();
+    QVERIFY(w.isDotTail);
+    QVERIFY(!w.isDotPre);
+    QCOMPARE(w.points.back(), b->getModevDevPort(1));
+    const QPoint tailStart = w.points[w.points.size() - 2];
+    const Run dotted = sampleRun(d, tailStart, w.points.back(), clLime);
+    QVERIFY2(dotted.colour > 0 && dotted.background > 0, "the moved segment is dotted");
+    // The far end of the wire stays solid.
+    QCOMPARE(sampleRun(d, {60, 450}, {400, 450}, clLime).background, 0);
+
+    // Dragging panel a moves the wire's start instead.
+    d.canvas->ondevMouseUp(b, {90, 120});
+    d.canvas->ondevMouseDown(a, {60, 120});
+    d.canvas->ondevMouseMove(a, {60, 100}, Qt::LeftButton);
+    QVERIFY(w.isDotPre);
+    QCOMPARE(w.points.front(), a->getModevDevPort(0));
+    d.canvas->ondevMouseUp(a, {60, 100});
+
+    QVERIFY(!w.isDotPre && !w.isDotTail);
+    QVERIFY(b->isVisible() == d.parent->isVisible());
+    d.settle();
+    const Run solid = sampleRun(d, tailStart, w.points.back(), clLime);
+    QCOMPARE(solid.background, 0);
+    QCOMPARE(solid.other, 0);
+
+    // Without the left button a move does not drag.
+    d.canvas->ondevMouseDown(b, {60, 120});
+    d.canvas->ondevMouseMove(b, {90, 120}, Qt::RightButton);
+    QCOMPARE(b->pos(), QPoint(530, 100));
+    d.canvas->ondevMouseUp(b, {90, 120});
+}
+
+void TestLineDrawer::labelDragBringsWiresAlong() {
+    Diagram d;
+    d.parent->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.parent.get()));
+    CDeveModule* a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    b->show();
+    a->show();
+    d.wire(a, 0, {{60, 141}, {60, 450}, {400, 450}, {400, 309}}, b, 1);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+
+    QWidget* label = b->titleLabel();
+    QVERIFY(label);
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(45, 5), label->mapToGlobal(QPointF(45, 5)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &move);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(45, 5));
+    QCOMPARE(b->pos(), QPoint(540, 100));
+
+    const Liner& w = d.canvas->lineList.front();
+    QCOMPARE(w.points.back(), b->getModevDevPort(1));
+    QVERIFY(!w.isDotTail);
+    d.settle();
+    const Run run = sampleRun(d, w.points[w.points.size() - 2], w.points.back(), clLime);
+    QCOMPARE(run.background, 0);
+    QCOMPARE(run.other, 0);
+}
+
+void TestLineDrawer::hiddenLinesAndAllLines() {
+    Diagram d;
+    Liner w;
+    w.LineNumOfNol6 = 2;
+    w.points = {{100, 500}, {700, 500}};
+    w.LineID = QStringLiteral("130105143022125");
+    w.LineColor = clYellow;
+    d.canvas->lineList.push_back(w);
+    d.settle();
+    QCOMPARE(sampleRun(d, {100, 500}, {700, 500}, clYellow).colour, 0);
+    d.canvas->setisControl4(true);
+    QCOMPARE(sampleRun(d, {100, 500}, {700, 500}, clYellow).background, 0);
+}
+
+void TestLineDrawer::hitTestAndDebugTexts() {
+    Diagram d;
+    CDeveModule* a = d.addPanel(5, 4, kAlvera);
+    // Left-edge lamp 10 x 12 at (2, 35): connection point (L, T + 35 + 6), hit
+    // rectangle (L - 8, T + 36) to (L + 2, T + 46), right and bottom exclusive.
+    const PtInfo hit = d.canvas->iterAllDeviceModule({92, 136});
+    QVERIFY(hit.found);
+    QCOMPARE(hit.point, QPoint(100, 141));
+    QCOMPARE(int(hit.portNo), 0);
+    QCOMPARE(int(hit.portType), 10);
+    QCOMPARE(hit.modID, 4);
+    QCOMPARE(hit.appID, 5);
+    QVERIFY(!d.canvas->iterAllDeviceModule({102, 136}).found);
+    QVERIFY(!d.canvas->iterAllDeviceModule({92, 146}).found);
+    QVERIFY(!d.canvas->iterAllDeviceModule({91, 135}).found);
+    // Right-edge lamp 12 x 10 at (103, 180): point (L + W, T + 185).
+    QCOMPARE(d.canvas->iterAllDeviceModule({217, 285}).point, QPoint(217, 285));
+    Q_UNUSED(a);
+
+    FakeDebugSink sink;
+    d.canvas->printPointInfo(hit);
+    d.canvas->printPointInfo(QStringLiteral("at"), hit);
+    CLineDrawer::debugOutput(QStringLiteral("insert to table error:"), QStringLiteral("sql"));
+    QCOMPARE(sink.lines(),
+             (QList<QByteArray>{
+                 "dectect devid: 4   port type is 10   port index is : 0",
+                 "at  dectect devid: 4   port type is 10   port index is : 0   port point is : "
+                 "(100:141) isinRect : True",
+                 "insert to table error: sql"}));
+}
+
+void TestLineDrawer::renderDiagram() {
+    Diagram d;
+    d.parent->resize(720, 480);
+    d.canvas->resize(720, 480);
+    CDeveModule* alvera = d.addPanel(5, 1, {60, 40, 117, 230});
+    CDeveModule* pirot = d.addPanel(16, 2, {440, 40, 120, 230});
+    CDeveModule* vosk = d.addPanel(8, 3, {300, 330, 117, 100});
+    d.parent->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.parent.get()));
+
+    d.wire(alvera, 0, {{30, 81}, {30, 300}, {400, 300}, {400, 248}}, pirot, 1);
+    d.wire(alvera, 2, {{250, 225}, {250, 370}}, vosk, 0);
+    d.clickPort(pirot, 3);
+    d.clickCanvas({640, 236});
+    d.clickCanvas({640, 400});
+    d.canvas->OnLineMouseMove({520, 440});
+    QCOMPARE(d.canvas->lineList.size(), size_t(2));
+    QVERIFY(d.canvas->isDrawing);
+
+    const QImage shot = d.parent->grab().toImage();
+    QCOMPARE(shot.size(), QSize(720, 480));
+    const QString dir = qEnvironmentVariable("TOVARK_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) QVERIFY(shot.save(QDir(dir).filePath(QStringLiteral("wiring-canvas.png"))));
+}
+
+QTEST_MAIN(TestLineDrawer)
+#include "tst_linedrawer.moc"
