@@ -412,6 +412,9 @@ void CDeveModule::clearLayout() {
         w->deleteLater();
     }
     m_layoutChildren.clear();
+    m_familyLabel = nullptr;
+    m_port2Label = nullptr;
+    m_port3Label = nullptr;
 }
 
 void CDeveModule::layoutSmallLedDev() {
