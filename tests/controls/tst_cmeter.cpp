@@ -1,0 +1,213 @@
+// The level meter: segment rows and zone colours at known sizes, which
+// setters repaint, clamping of the value, and sizes or counts that would
+// divide by zero or run far outside the control.
+#include "controls/CMeter.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <limits>
+
+namespace {
+const QRgb lime = 0xFF00FF00, yellow = 0xFFFFFF00, red = 0xFFFF0000, blue = 0xFF0000FF,
+           black = 0xFF000000;
+
+QRgb grayText(const QWidget& w) {
+    return toQColor(clGrayText, w.palette()).rgb();
+}
+
+std::unique_ptr<CMeter> meter(int w, int h) {
+    auto m = std::make_unique<CMeter>();
+    m->resize(w, h);
+    m->Paint();
+    return m;
+}
+
+// Colour names for readable failures.
+QString name(QRgb c, QRgb gray) {
+    if (c == lime) return "lime";
+    if (c == yellow) return "yellow";
+    if (c == red) return "red";
+    if (c == black) return "black";
+    if (c == blue) return "blue";
+    if (c == gray) return "gray";
+    return QString::number(c, 16);
+}
+} // namespace
+
+class TestCMeter : public QObject {
+    Q_OBJECT
+private slots:
+    void defaults() {
+        CMeter m;
+        QCOMPARE(m.dp_SegGap(), 3);
+        QCOMPARE(m.dp_FMax(), 16);
+        QCOMPARE(m.dp_value(), 0);
+        QCOMPARE(m.dp_HeadGap(), 2);
+        QCOMPARE(m.dp_ClipSegNum(), 3);
+        QCOMPARE(m.dp_LimiSegNum(), 2);
+        QCOMPARE(m.getNormalNum(), 11);
+        QCOMPARE(m.meterHeight(), 15);
+        QCOMPARE(m.dp_BackGroundColor(), clBlack);
+        QCOMPARE(m.dp_UnlightColor(), TColor(0xFF000011));
+        QCOMPARE(m.dp_ClipSegColor(), TColor(0x0000FF));
+        QCOMPARE(m.dp_LimiSegColor(), TColor(0x00FFFF));
+        QCOMPARE(m.dp_NormalSegColor(), TColor(0x00FF00));
+        QCOMPARE(m.dp_Reverse(), false);
+        QCOMPARE(m.paintCount(), 0);
+    }
+
+    // 20 x 97: h = 97 div 16 - 3 = 3, pitch 6; lit segment i (from the
+    // bottom) fills row 93 - 6i inside its outline, exactly over unlit 15 - i.
+    void zonesAtFullScale_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("clip");
+        QTest::addColumn<int>("limi");
+        QTest::addColumn<QStringList>("segments"); // colour of segment 0..15
+        const QStringList defaults = {"lime",   "lime", "lime", "lime", "lime", "lime",
+                                      "lime",   "lime", "lime", "lime", "lime", "yellow",
+                                      "yellow", "red",  "red",  "red"};
+        QTest::newRow("full, default zones") << 16 << 3 << 2 << defaults;
+        QStringList partial = defaults.mid(0, 12);
+        for (int i = 0; i < 4; ++i)
+            partial << "gray";
+        QTest::newRow("value 12 reaches the limit zone") << 12 << 3 << 2 << partial;
+        QStringList negative;
+        for (int i = 0; i < 16; ++i)
+            negative << (i < 6 ? "yellow" : "red");
+        QTest::newRow("zones larger than the meter") << 16 << 10 << 10 << negative;
+    }
+    void zonesAtFullScale() {
+        QFETCH(int, value);
+        QFETCH(int, clip);
+        QFETCH(int, limi);
+        QFETCH(QStringList, segments);
+        auto m = meter(20, 97);
+        m->setClipSegNum(clip);
+        m->setLimiSegNum(limi);
+        m->SetMetetvalue(value);
+        const QImage img = m->grab().toImage();
+        QStringList seen;
+        for (int i = 0; i < 16; ++i)
+            seen << name(img.pixel(10, 93 - 6 * i), grayText(*m));
+        QCOMPARE(seen, segments);
+        QCOMPARE(img.pixel(10, 92), black); // outline
+        QCOMPARE(img.pixel(1, 93), black);
+        QCOMPARE(img.pixel(18, 93), black);
+        QCOMPARE(img.pixel(0, 93), black); // background (black by default)
+    }
+
+    // 20 x 100: lit rows sit 3 below the unlit ones (the drawing's own offset).
+    void litSegmentsOffsetFromUnlit() {
+        auto m = meter(20, 100);
+        m->setBackGoundColor(clBlue);
+        m->SetMetetvalue(1);
+        const QImage img = m->grab().toImage();
+        const QRgb gray = grayText(*m);
+        QCOMPARE(img.pixel(10, 1), blue);
+        QCOMPARE(img.pixel(10, 2), black); // unlit 0: rows 2..4
+        QCOMPARE(img.pixel(10, 3), gray);
+        QCOMPARE(img.pixel(10, 92), black); // unlit 15: rows 92..94
+        QCOMPARE(img.pixel(10, 93), gray);
+        QCOMPARE(img.pixel(10, 95), black); // lit 0: rows 95..97
+        QCOMPARE(img.pixel(10, 96), lime);
+        QCOMPARE(img.pixel(10, 97), black);
+        QCOMPARE(img.pixel(10, 98), blue);
+        QCOMPARE(img.pixel(19, 96), blue); // right edge excluded
+
+        m->setIsReverseMeter(true); // lit from the top, over the unlit ones
+        const QImage rev = m->grab().toImage();
+        QCOMPARE(rev.pixel(10, 3), lime);
+        QCOMPARE(rev.pixel(10, 9), gray);
+        QCOMPARE(rev.pixel(10, 96), blue);
+    }
+
+    void valueIsClampedAndRepaintsOnlyOnChange() {
+        auto m = meter(20, 97);
+        const int start = m->paintCount();
+        m->SetMetetvalue(-3);
+        QCOMPARE(m->dp_value(), 0);
+        QCOMPARE(m->paintCount(), start); // 0 was stored already
+        m->SetMetetvalue(20);
+        QCOMPARE(m->dp_value(), 16);
+        QCOMPARE(m->paintCount(), start + 1);
+        m->SetMetetvalue(16);
+        m->SetMetetvalue(99); // clamps to the stored 16
+        QCOMPARE(m->paintCount(), start + 1);
+        m->SetMax(8); // a lower maximum keeps the value
+        QCOMPARE(m->dp_value(), 16);
+        QCOMPARE(m->paintCount(), start + 2);
+        // Lit segment 7 (clip zone) now lies above the 8 unlit ones: rows 2..11.
+        QCOMPARE(m->grab().toImage().pixel(10, 5), red);
+    }
+
+    // Each setter, given its current value, paints nothing; given a new one,
+    // paints once. The normal count is stored, never painted.
+    void settersPaintOnlyOnChange() {
+        auto m = meter(20, 97);
+        const std::vector<std::function<void(int)>> setters = {
+            [&](int d) { m->setSegmentGap(3 + d); },
+            [&](int d) { m->SetMax(16 + d); },
+            [&](int d) { m->setBackGoundColor(clBlack + TColor(d)); },
+            [&](int d) { m->setBackGroundColor(clBlack + TColor(d)); },
+            [&](int d) { m->setUnlightColor(d ? clGray : clGrayText); },
+            [&](int d) { m->setClipSegColor(clRed + TColor(d)); },
+            [&](int d) { m->setLimiSegColor(clYellow + TColor(d)); },
+            [&](int d) { m->setNormalSegColor(clLime + TColor(d)); },
+            [&](int d) { m->setIsReverseMeter(d != 0); },
+            [&](int d) { m->setClipSegNum(3 + d); },
+            [&](int d) { m->setLimiSegNum(2 + d); },
+            [&](int d) { m->setHeadGap(2 + d); },
+        };
+        for (size_t i = 0; i < setters.size(); ++i) {
+            const int before = m->paintCount();
+            setters[i](0);
+            QVERIFY2(m->paintCount() == before, qPrintable(QString::number(i)));
+            setters[i](1);
+            QVERIFY2(m->paintCount() == before + 1, qPrintable(QString::number(i)));
+            setters[i](0);
+        }
+        QCOMPARE(m->storedNormalSegNum(), 11);
+        m->setClipSegNum(5);
+        QCOMPARE(m->storedNormalSegNum(), 9);
+        const int before = m->paintCount();
+        m->setNormalSegNum(1);
+        QCOMPARE(m->paintCount(), before);
+        QCOMPARE(m->getNormalNum(), 9);
+        m->SetMeterHieght(15);
+        m->SetMeterHieght(15);
+        QCOMPARE(m->paintCount(), before + 2);
+    }
+
+    // A maximum of 0 or less draws only the background; huge counts and gaps
+    // stop at the control's edge; an empty control draws nothing.
+    void degenerateSizesAndCounts() {
+        auto m = meter(20, 97);
+        m->setBackGoundColor(clBlue);
+        for (int max : {0, -5}) {
+            m->SetMax(max);
+            const QImage img = m->grab().toImage();
+            QCOMPARE(img.pixel(10, 3), blue);
+            QCOMPARE(img.pixel(10, 93), blue);
+        }
+        QElapsedTimer t;
+        t.start();
+        m->SetMax(std::numeric_limits<int>::max());
+        m->SetMetetvalue(std::numeric_limits<int>::max());
+        m->setSegmentGap(std::numeric_limits<int>::min());
+        m->setHeadGap(std::numeric_limits<int>::min());
+        m->setSegmentGap(-1000000000);
+        m->setHeadGap(1000000000);
+        m->setClipSegNum(std::numeric_limits<int>::min());
+        QVERIFY(t.elapsed() < 2000); // no pass over two billion segments
+        QCOMPARE(m->renderImage().size(), QSize(20, 97));
+
+        m->resize(0, 40);
+        m->Paint();
+        QVERIFY(m->renderImage().isNull());
+        m->grab(); // nothing to copy, nothing to fail
+    }
+};
+
+QTEST_MAIN(TestCMeter)
+#include "tst_cmeter.moc"
