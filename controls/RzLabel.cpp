@@ -57,6 +57,18 @@ void RzLabel::setFontSize(int points) {
     setFont(f); // the font change re-sizes an auto-sized label
 }
 
+void RzLabel::setAngle(int degrees) {
+    if (degrees == m_angle) return;
+    m_angle = degrees;
+    update();
+}
+
+void RzLabel::setBorderInner(RzPanel::BorderStyle style) {
+    if (style == m_borderInner) return;
+    m_borderInner = style;
+    update();
+}
+
 void RzLabel::adjustToCaption() {
     const QFontMetrics fm(font());
     if (m_autoSize) resize(std::max(1, fm.horizontalAdvance(m_caption)), fm.height());
@@ -70,10 +82,25 @@ void RzLabel::changeEvent(QEvent* event) {
 void RzLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!m_transparent) p.fillRect(rect(), toQColor(m_color, palette()));
+    RzPanel::drawBorder(p, rect(), m_borderInner, palette());
     if (m_caption.isEmpty()) return;
     p.setFont(font());
     p.setPen(toQColor(m_fontColor, palette()));
-    p.drawText(rect(), int(m_alignment) | Qt::TextSingleLine, m_caption);
+    const int b = RzPanel::borderWidth(m_borderInner);
+    const QRect r = rect().adjusted(b, b, -b, -b);
+    const int angle = ((m_angle % 360) + 360) % 360;
+    if (angle == 0) {
+        p.drawText(r, int(m_alignment) | Qt::TextSingleLine, m_caption);
+        return;
+    }
+    // The caption is laid out in the rotated frame: a quarter turn swaps the
+    // label's width and height.
+    const bool quarter = angle == 90 || angle == 270;
+    const QSize box = quarter ? r.size().transposed() : r.size();
+    p.translate(QRectF(r).center());
+    p.rotate(-angle); // counter-clockwise on the screen
+    p.drawText(QRectF(-box.width() / 2.0, -box.height() / 2.0, box.width(), box.height()),
+               int(m_alignment) | Qt::TextSingleLine, m_caption);
 }
 
 void RzLabel::mousePressEvent(QMouseEvent* event) {

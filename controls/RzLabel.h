@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ComponentTag.h"
+#include "controls/RzPanel.h"
 #include "controls/TColor.h"
 
 #include <QWidget>
@@ -41,6 +42,13 @@ public:
     // Point size of the caption's font.
     void setFontSize(int points);
 
+    // Rotation of the caption in degrees, counter-clockwise: 270 reads downward.
+    int angle() const { return m_angle; }
+    void setAngle(int degrees);
+    // A border drawn inside the label's edge (none by default).
+    RzPanel::BorderStyle borderInner() const { return m_borderInner; }
+    void setBorderInner(RzPanel::BorderStyle style);
+
 signals:
     void OnMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                      int y);
@@ -65,4 +73,6 @@ private:
     bool m_transparent = false;
     bool m_autoSize = true;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+    int m_angle = 0;
+    RzPanel::BorderStyle m_borderInner = RzPanel::BorderStyle::None;
 };

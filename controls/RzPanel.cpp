@@ -21,7 +21,11 @@ void RzPanel::setBorderOuter(BorderStyle s) {
 }
 
 int RzPanel::borderExtent() const {
-    switch (m_borderOuter) {
+    return borderWidth(m_borderOuter);
+}
+
+int RzPanel::borderWidth(BorderStyle style) {
+    switch (style) {
     case BorderStyle::None:
         return 0;
     case BorderStyle::Groove:
@@ -69,9 +73,13 @@ void frame3d(QPainter& p, const QRect& r, const QColor& tl, const QColor& br) {
 } // namespace
 
 void RzPanel::paintBorder(QPainter& p, BorderStyle style) {
-    const QColor light = toQColor(clBtnHighlight, palette());
-    const QColor dark = toQColor(clBtnShadow, palette());
-    const QRect outer = rect();
+    drawBorder(p, rect(), style, palette());
+}
+
+void RzPanel::drawBorder(QPainter& p, const QRect& r, BorderStyle style, const QPalette& palette) {
+    const QColor light = toQColor(clBtnHighlight, palette);
+    const QColor dark = toQColor(clBtnShadow, palette);
+    const QRect outer = r;
     const QRect inner = outer.adjusted(1, 1, -1, -1);
     switch (style) {
     case BorderStyle::None:

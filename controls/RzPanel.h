@@ -34,6 +34,11 @@ public:
     QString caption() const { return m_caption; }
     void setCaption(const QString& text);
 
+    // Pixels a border style takes on each side, and the border itself drawn
+    // inside `r`; labels and other painted children share them.
+    static int borderWidth(BorderStyle style);
+    static void drawBorder(QPainter& p, const QRect& r, BorderStyle style, const QPalette& palette);
+
 signals:
     void OnClick(QObject* sender);
     void OnMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
