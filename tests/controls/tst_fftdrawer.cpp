@@ -820,6 +820,66 @@ private slots:
         p.setBlockNum(15);
         QCOMPARE(pagePixel(p, 50, 100), red);
     }
+
+    // ---- Pictures ----------------------------------------------------------------------
+
+    // The two pictures of the documentation. They are checked here and written
+    // to docs/ when TOVARK_WRITE_DOCS is set.
+    void documentationPictures() {
+        CLFFt spectrum;
+        spectrum.resize(640, 360);
+        spectrum.SetPlotTitle(QStringLiteral("Spectrum"));
+        spectrum.SetXTitle(QStringLiteral("Frequency"));
+        spectrum.SetYTitle(QStringLiteral("Level"));
+        std::vector<double> a(512), b(512);
+        for (size_t i = 0; i < a.size(); ++i) {
+            const double t = double(i) / double(a.size());
+            a[i] = 12 * std::exp(-std::pow((t - 0.35) * 6, 2)) - 18 + 3 * std::sin(i * 0.21);
+            b[i] = -8 * std::exp(-std::pow((t - 0.7) * 5, 2)) + 6 * std::cos(t * 9) - 4;
+        }
+        spectrum.FFTDraw(a.data(), int(a.size()), 278.0, 1024.0, 1, clYellow, TPlotStyle::Line);
+        spectrum.FFTDraw(b.data(), int(b.size()), 278.0, 1024.0, 2, clAqua, TPlotStyle::Line);
+        spectrum.setBlockNum(5);
+        const double bandX[] = {330, 471, 640, 800, 960};
+        const double bandY[] = {-12, 6, -3, 9, -15};
+        for (int i = 0; i < 5; ++i)
+            spectrum.DrawBlock(bandY[i], bandX[i], clBlack, i == 2 ? clRed : clBlue, clWhite, i,
+                               i == 0 || i == 4 ? 0 : 1, false);
+        spectrum.setQIndex(60, 2);
+        spectrum.setActiveBlockindex(2);
+        spectrum.Paint();
+        const QImage first = spectrum.screenImage();
+        const PageRect r = spectrum.page(CLFFt::PlotPage).destRect;
+        const QPoint active(r.left + int(spectrum.ScreenX(640)), r.top + int(spectrum.ScreenY(-3)));
+        QCOMPARE(first.pixelColor(active + QPoint(-5, 0)), red); // the active block's outline
+        const int w = int(60 * double(0.2f));
+        QCOMPARE(first.pixelColor(active + QPoint(-15 - w - 2, 0)), red); // its Q block
+
+        CLFFt bars;
+        bars.resize(480, 300);
+        bars.SetPlotTitle(QStringLiteral("Levels"));
+        bars.SetXTitle(QStringLiteral("Band"));
+        bars.SetYTitle(QStringLiteral("Value"));
+        bars.SetNumHorzGrid(4);
+        bars.SetXYMinMax(0, 33, 0, 10);
+        std::vector<double> v(32);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = 5 + 4 * std::sin(double(i) * 0.4);
+        bars.FFTDraw(v.data(), int(v.size()), 1.0, 32.0, 1, clLime, TPlotStyle::LineSquares);
+        bars.SetFwaveType(2);
+        bars.setBlockNum(0);
+        bars.setIsDrawLRSmallBlock(false);
+        bars.Paint();
+        const QImage second = bars.screenImage();
+        const PageRect br = bars.page(CLFFt::PlotPage).destRect;
+        const int bx = br.left + int(bars.ScreenX(16));
+        QCOMPARE(second.pixelColor(bx, br.bottom - 3), lime); // a bar reaches the bottom
+
+        if (const QByteArray dir = qgetenv("TOVARK_WRITE_DOCS"); !dir.isEmpty()) {
+            QVERIFY(first.save(QString::fromLocal8Bit(dir) + "/plot-spectrum.png"));
+            QVERIFY(second.save(QString::fromLocal8Bit(dir) + "/plot-bars.png"));
+        }
+    }
 };
 
 QTEST_MAIN(TestFFTDrawer)
