@@ -65,19 +65,26 @@ QLabel* label(const char* name, const QString& text, QWidget* parent, int x, int
 TMainForm::TMainForm(TData& data, QWidget* parent) : TMainForm(data, Options{}, parent) {}
 
 TMainForm::TMainForm(TData& data, Options options, QWidget* parent)
-    : QMainWindow(parent), data_(data), options_(std::move(options)), session_(data) {
+    : QMainWindow(parent), data_(data), options_(std::move(options)),
+      session_(data, options_.session) {
     if (options_.libDir.isEmpty()) options_.libDir = defaultLibDir();
     if (options_.programDir.isEmpty()) options_.programDir = QCoreApplication::applicationDirPath();
     session_.setProgramFolder(options_.programDir);
+    if (options_.converter) options_.discovery.anyReplyConfirms = true;
     discovery_ = std::make_unique<DeviceDiscovery>(options_.discovery);
     if (options_.portLister) discovery_->setPortLister(options_.portLister);
-    buildLayout();
+    if (options_.converter)
+        buildConverterLayout();
+    else
+        buildLayout();
 
     connect(&session_, &MixerSession::linkUp, this, &TMainForm::onLinkUp);
     connect(&session_, &MixerSession::linkDown, this, &TMainForm::onLinkDown);
-    connect(&session_, &MixerSession::dspProgress, ProgressBar6, &QProgressBar::setValue);
-    connect(&session_, &MixerSession::dspProgressStep, this,
-            [this] { ProgressBar6->setValue(ProgressBar6->value() + 1); });
+    if (ProgressBar6) {
+        connect(&session_, &MixerSession::dspProgress, ProgressBar6, &QProgressBar::setValue);
+        connect(&session_, &MixerSession::dspProgressStep, this,
+                [this] { ProgressBar6->setValue(ProgressBar6->value() + 1); });
+    }
     connect(&session_, &MixerSession::lcdImageDone, this,
             [this] { connectButton->setEnabled(true); });
     // An error on the link socket also ends a search connection in progress.
@@ -224,6 +231,19 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
+    if (options_.converter) {
+        // No developer page and no firmware: the log goes, the search starts,
+        // and Connect and Refresh need not wait for the first timer tick.
+        lineM->hide();
+        const int frame = frameGeometry().width() - width();
+        resize(kShownOuterWidth - frame, height());
+        session_.setLinkType(MixerSession::LINK_SERIAL);
+        if (options_.startDiscovery) discovery_->setIpSearchEnabled(true);
+        setRefreshEnabled(true);
+        applyVerIni(VerIniKind::Converter);
+        refreshAllowed = 1;
+        return;
+    }
     if (DeviceDiscovery::hasMultipleNetCards())
         addLogLine(QStringLiteral("Local PC has multi-netcard detected."));
     // The developer page and the log stay out of the user's way.
@@ -236,8 +256,11 @@ void TMainForm::FormShow() {
     if (options_.startDiscovery) discovery_->setIpSearchEnabled(true);
     setRefreshEnabled(true);
     startFirmwareCheck();
+    applyVerIni(VerIniKind::Utility);
+}
 
-    const VerIniResult ver = readVerIni(options_.libDir);
+void TMainForm::applyVerIni(VerIniKind kind) {
+    const VerIniResult ver = readVerIni(options_.libDir, kind);
     versionInfo_ = ver.info;
     if (ver.info.labelsRead) data_.versionLabels = ver.info.versionLabels;
     if (!ver.ok())
@@ -333,10 +356,12 @@ void TMainForm::refleshBtnClick() {
     try {
         discovery_->refresh();
         session_.framer().clear();
+        // Whatever answers next may be another mixer.
+        session_.resetFirmwareVersion();
     } catch (...) {
     }
     refreshAllowed = 1;
-    if (DeviceDiscovery::hasMultipleNetCards())
+    if (!options_.converter && DeviceDiscovery::hasMultipleNetCards())
         addLogLine(QStringLiteral("Local PC has multi-netcard detected."));
 }
 
@@ -368,16 +393,22 @@ void TMainForm::setRefreshEnabled(bool on) {
 // ---------------------------------------------------------------- dialogs
 
 void TMainForm::Version1Click() {
-    TfmAbout about(versionInfo_, this);
+    TfmAbout about(versionInfo_, this,
+                   options_.converter ? TfmAbout::Variant::Converter : TfmAbout::Variant::Utility);
     about.exec();
 }
 
 void TMainForm::saveloadBtnClick() {
+    if (options_.presetDialog) {
+        options_.presetDialog(*this);
+        return;
+    }
     TPrsetSaveLoadForm dialog(session_, data_, this);
     dialog.exec();
 }
 
 void TMainForm::upateFirmwareBtnClick() {
+    if (options_.converter) return; // the conversion tool updates no firmware
     TFirmwareWindow window(session_, data_, versionInfo_.rebootDelay, this);
     window.exec();
 }
@@ -385,10 +416,12 @@ void TMainForm::upateFirmwareBtnClick() {
 // ---------------------------------------------------------------- developer page
 
 void TMainForm::DSPbtn1Click() {
+    if (!dsp1Radio) return; // no developer page
     session_.DSPbtn1Click(dsp1Radio->isChecked() ? 0 : (dsp2Radio->isChecked() ? 1 : -1));
 }
 
 void TMainForm::dspSendClick() {
+    if (!dsp1Radio) return;
     const int selected = dsp1Radio->isChecked() ? 0 : (dsp2Radio->isChecked() ? 1 : -1);
     QStringList lines = edInput->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     ::dspSendClick(selected, options_.programDir, lines);

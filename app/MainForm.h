@@ -39,6 +39,16 @@ public:
         // Run when the window has closed everything; the program ends the
         // processes of its own name there. Empty: nothing.
         std::function<void()> shutdown;
+
+        // The conversion tool's window: its own layout and caption, no
+        // firmware or developer page, Connect and Refresh allowed at once,
+        // its subset of the version file and its About box.
+        bool converter = false;
+        // What the session does differently (old scenes, the file kind, the
+        // version query on a TCP link).
+        SessionVariant session;
+        // Opens the program's preset dialog; empty: the utility's.
+        std::function<void(TMainForm&)> presetDialog;
     };
 
     explicit TMainForm(TData& data, Options options, QWidget* parent = nullptr);
@@ -95,10 +105,13 @@ protected:
 
 private:
     void buildLayout();
+    void buildConverterLayout();
     void FormCreate();
     void FormShow();
     void FormClose();
     void startFirmwareCheck();
+    // Reads (or creates) the version file and applies it; the title follows.
+    void applyVerIni(VerIniKind kind);
     void onLinkUp();
     void onLinkDown();
     void moChange(QPlainTextEdit* memo);

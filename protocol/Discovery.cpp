@@ -387,6 +387,7 @@ void DeviceDiscovery::IPSearchTimerTimer() {
         searchClient_->setAddress(address + u':' + QString::number(config_.tcpPort));
         searchClient_->open();
         searchOpenedAt_ = now;
+        if (config_.anyReplyConfirms) DebugPrint("ip searchTimer will connect now....");
     } catch (...) {
     }
 }
@@ -400,6 +401,11 @@ void DeviceDiscovery::ClientSocket2Connect() {
 }
 
 void DeviceDiscovery::ClientSocket2Read() {
+    if (config_.anyReplyConfirms) {
+        if (deviceFound_ || searchSocket_->receiveLength() <= 0) return;
+        confirmSearchPeer();
+        return;
+    }
     char buffer[SEARCH_READ_SIZE];
     while (searchSocket_->receiveLength() > 0) {
         const int n = searchSocket_->receiveBuf(buffer, SEARCH_READ_SIZE);
@@ -423,7 +429,10 @@ void DeviceDiscovery::probeReplyByte(unsigned char byte) {
     const auto command = static_cast<unsigned char>(probeFrame_.at(8));
     probeFrame_.clear();
     if (command != CMD_PROBE) return;
+    confirmSearchPeer();
+}
 
+void DeviceDiscovery::confirmSearchPeer() {
     const QString address = searchSocket_->address();
     ipSearchTimer_.stop();
     deviceFound_ = true;

@@ -46,6 +46,9 @@ struct DiscoveryConfig {
     // A search connection that is up but has not confirmed by then is dropped
     // so that a newer address gets its turn.
     int searchReplyTimeoutMs = 5000;
+    // The conversion tool takes any byte on the search connection as the
+    // mixer's answer, without reading it; the utility waits for the probe reply.
+    bool anyReplyConfirms = false;
 };
 
 class DeviceDiscovery : public QObject {
@@ -124,6 +127,8 @@ public:
     // Framer of the probe replies; an 11-byte reply with command 0xF9 confirms
     // the address the search socket is connected to.
     void probeReplyByte(unsigned char byte);
+    // The search connection's peer is the mixer: record it, stop searching.
+    void confirmSearchPeer();
     // Records a find; a name already listed changes nothing.
     void addDevice(const QString& name, int kind);
 

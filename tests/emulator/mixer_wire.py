@@ -210,7 +210,10 @@ class FrameParser:
             if len(buf) < n:
                 break
             problems = []
-            if buf[3] != lb:
+            # A converted scene keeps the length byte of the old frame it came
+            # from; the new firmware takes it as well.
+            converted = buf[8] == 0x31 and buf[9] in (4, 5) and buf[3] == SCENE_LEN_OLD & 0xFF
+            if buf[3] != lb and not converted:
                 problems.append("length byte 0x%02X, expected 0x%02X" % (buf[3], lb))
             if bytes(buf[4:8]) != DEVICE:
                 problems.append("device bytes %s" % bytes(buf[4:8]).hex())
