@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build and the tests need, when missing.
 set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
-          libmbedtls-dev libsqlite3-dev libbenchmark-dev python3 iproute2 util-linux
+          libmbedtls-dev libsqlite3-dev sqlite3 openssl libbenchmark-dev python3 iproute2 util-linux
           clang libclang-rt-dev fonts-liberation)
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,7 +2,8 @@
 # Builds the discovery and connection tests with ThreadSanitizer
 # (build-tsan/) and runs them: the serial scan, the UDP threads and the IP
 # search, and Connect, Refresh and closing the window while those threads
-# run. Only these test programs are built.
+# run; and the wiring store's page cipher used from two threads. Only these
+# test programs are built.
 #
 # Qt comes from the distribution and is not instrumented; tools/tsan-qt.supp
 # says why Qt-internal reports are silenced and how our code stays checked.
@@ -10,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
 build=build-tsan
-tests=(protocol_tst_discovery_net app_tst_mainform_net)
+tests=(protocol_tst_discovery_net app_tst_mainform_net wiring_tst_pagecipher_threads)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARK_TSAN=ON \
     -DTOVARK_BENCH=OFF >/dev/null

@@ -187,6 +187,11 @@ Registry& registry() {
     return r;
 }
 
+// openKeyed hands its key to the next database file this thread opens, so
+// that SQLite's first look at the header (made while opening, before any key
+// call) already reads the real page size instead of guessing and re-reading.
+thread_local KeyPtr t_keyForNextOpen;
+
 // ---------------------------------------------------------------------------
 // The VFS
 
@@ -574,6 +579,8 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int
         if (flags & SQLITE_OPEN_MAIN_DB) {
             x.kind = Kind::MainDb;
             x.main = std::make_shared<MainState>(name ? std::string(name) : std::string());
+            if (t_keyForNextOpen) x.main->setKeys(t_keyForNextOpen, t_keyForNextOpen);
+            t_keyForNextOpen.reset();
             if (name) {
                 Registry& reg = registry();
                 std::lock_guard lock(reg.mutex);
@@ -832,7 +839,14 @@ int openKeyed(const char* path, sqlite3** db, std::string_view passphrase, int p
         *db = nullptr;
         return SQLITE_MISUSE;
     }
+    try {
+        t_keyForNextOpen = passphrase.empty() ? nullptr : keyFor(passphrase);
+    } catch (const std::bad_alloc&) {
+        *db = nullptr;
+        return SQLITE_NOMEM;
+    }
     int rc = open(path, db, flags);
+    t_keyForNextOpen.reset();
     if (rc != SQLITE_OK) return rc;
     rc = key(*db, passphrase.data(), static_cast<int>(passphrase.size()));
     if (rc != SQLITE_OK) return rc;

@@ -1,0 +1,142 @@
+// The wiring store's database, plain and encrypted, side by side in one
+// process: (a) the store's pattern (open, key, one statement, close),
+// repeated, with the key derivation paid once; (b) 10,000 row inserts in one
+// transaction, then a full read. Plain runs on SQLite's own VFS, keyed ones
+// on the page cipher; both with 1 KiB pages.
+#include "wiring/PageCipher.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const std::function<void()>& run) {
+    const auto t0 = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The best of a few runs of each, plain and keyed in turn, so that other
+// work on the machine disturbs both alike.
+std::pair<double, double> bestOfEach(const std::function<void()>& plain,
+                                     const std::function<void()>& keyed, int repeats) {
+    double p = 1e9, k = 1e9;
+    for (int i = 0; i < repeats; ++i) {
+        p = std::min(p, secondsOf(plain));
+        k = std::min(k, secondsOf(keyed));
+    }
+    return {p, k};
+}
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+    std::fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    std::exit(1);
+}
+
+// Opens plain on SQLite's default VFS, or keyed on the cipher.
+sqlite3* openDb(const std::string& path, const char* passphrase) {
+    sqlite3* db = nullptr;
+    if (passphrase) {
+        check(wiringdb::openKeyed(path.c_str(), &db, passphrase), db, "open keyed");
+    } else {
+        check(
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+            db, "open");
+        check(sqlite3_exec(db, "PRAGMA page_size=1024", nullptr, nullptr, nullptr), db,
+              "page size");
+    }
+    return db;
+}
+
+void exec(sqlite3* db, const char* sql) {
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+// (b) 10,000 inserts in one transaction into a fresh file, then a full read.
+void insertsThenRead(const std::string& path, const char* passphrase) {
+    std::remove(path.c_str());
+    sqlite3* db = openDb(path, passphrase);
+    exec(db, "CREATE TABLE LineTable(LineID TEXT, Linewidth INT, LineColor INT, linePters TEXT)");
+    exec(db, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO LineTable VALUES(?,?,?,?)", -1, &st, nullptr), db,
+          "prepare");
+    for (int i = 0; i < 10000; ++i) {
+        const std::string id = std::to_string(130105143022125LL + i);
+        sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, 2);
+        sqlite3_bind_int(st, 3, 0x00FF00);
+        sqlite3_bind_text(st, 4, "12:40-80:40-80:95", -1, SQLITE_STATIC);
+        check(sqlite3_step(st), db, "insert");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+
+    db = openDb(path, passphrase);
+    check(sqlite3_prepare_v2(db, "select * from LineTable", -1, &st, nullptr), db, "prepare");
+    long long bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        bytes += sqlite3_column_bytes(st, 0) + sqlite3_column_bytes(st, 3);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (bytes == 0) std::exit(1);
+}
+
+// (a) open, key, one statement, close.
+void storePattern(const std::string& path, const char* passphrase) {
+    sqlite3* db = openDb(path, passphrase);
+    exec(db, "select * from LineTable where rowid = 5000");
+    sqlite3_close(db);
+}
+
+} // namespace
+
+int main() {
+    QTemporaryDir dir;
+    if (!dir.isValid() || wiringdb::registerVfs() != SQLITE_OK) return 1;
+    const std::string plain = dir.filePath("plain.db").toStdString();
+    const std::string keyed = dir.filePath("keyed.db").toStdString();
+    const char* pass = "quarterpin527";
+
+    std::printf("wiring store database: plain SQLite beside the page cipher (AES-256-ECB)\n");
+
+    // The first use of a passphrase pays for PBKDF2; every later open finds
+    // the derived key in the cache.
+    const double firstKey = secondsOf([&] { wiringdb::deriveKey(pass); });
+    const double cachedKey = secondsOf([&] { wiringdb::deriveKey(pass); });
+    std::printf("key derivation: first use %.1f ms, then %.4f ms (cached)\n", firstKey * 1e3,
+                cachedKey * 1e3);
+
+    const auto [bPlain, bKeyed] = bestOfEach([&] { insertsThenRead(plain, nullptr); },
+                                             [&] { insertsThenRead(keyed, pass); }, 7);
+    std::printf("(b) 10000 inserts in one transaction, then a full read:\n");
+    std::printf("    plain %8.2f ms   keyed %8.2f ms   ratio %.2fx (goal <= 1.30x)\n", bPlain * 1e3,
+                bKeyed * 1e3, bKeyed / bPlain);
+
+    constexpr int kOps = 200;
+    const auto [aPlain, aKeyed] = bestOfEach(
+        [&] {
+            for (int i = 0; i < kOps; ++i)
+                storePattern(plain, nullptr);
+        },
+        [&] {
+            for (int i = 0; i < kOps; ++i)
+                storePattern(keyed, pass);
+        },
+        5);
+    std::printf("(a) open, key, one statement, close, %d times:\n", kOps);
+    std::printf("    plain %8.3f ms/op   keyed %8.3f ms/op   ratio %.2fx\n", aPlain * 1e3 / kOps,
+                aKeyed * 1e3 / kOps, aKeyed / aPlain);
+    return 0;
+}
