@@ -286,8 +286,11 @@ void CLineDrawer::deleteWithTwoPt() {
 void CLineDrawer::AddDevModule(CDeveModule* panel) {
     if (!panel) return;
     panel->layoutSmallLedDev();
-    // The panel's own press, move and release reach ondevMouse*.
-    panel->installEventFilter(this);
+    connect(panel, &CDeveModule::OnMouseDown, this, &CLineDrawer::ondevMouseDown,
+            Qt::UniqueConnection);
+    connect(panel, &CDeveModule::OnMouseMove, this, &CLineDrawer::ondevMouseMove,
+            Qt::UniqueConnection);
+    connect(panel, &CDeveModule::OnMouseUp, this, &CLineDrawer::ondevMouseUp, Qt::UniqueConnection);
     connect(panel, &CDeveModule::onsmallDevClick, this, &CLineDrawer::onSmalldevClick,
             Qt::UniqueConnection);
     connect(panel, &CDeveModule::onLabelDragMoved, this, &CLineDrawer::onModuleLabelMoved,
@@ -658,13 +661,17 @@ void CLineDrawer::lineDrawDblClick() {
 
 // ---- Dragging a panel ------------------------------------------------------------
 
-void CLineDrawer::ondevMouseDown(CDeveModule* panel, QPoint p) {
-    dragOrigin = p;
+void CLineDrawer::ondevMouseDown(QObject* sender, Qt::MouseButton, Qt::KeyboardModifiers, int x,
+                                 int y) {
+    dragOrigin = QPoint(x, y);
     moduleDragging = true;
-    m_dragPanel = panel;
+    m_dragPanel = qobject_cast<CDeveModule*>(sender);
 }
 
-void CLineDrawer::ondevMouseMove(CDeveModule* panel, QPoint p, Qt::MouseButtons buttons) {
+void CLineDrawer::ondevMouseMove(QObject* sender, Qt::MouseButtons buttons, Qt::KeyboardModifiers,
+                                 int x, int y) {
+    auto* panel = qobject_cast<CDeveModule*>(sender);
+    const QPoint p(x, y);
     if (!panel || isDrawing || !moduleDragging || !(buttons & Qt::LeftButton)) return;
     m_dragPanel = panel;
     panel->hide();
@@ -677,9 +684,11 @@ void CLineDrawer::ondevMouseMove(CDeveModule* panel, QPoint p, Qt::MouseButtons 
     Paint();
 }
 
-void CLineDrawer::ondevMouseUp(CDeveModule* panel, QPoint p) {
+void CLineDrawer::ondevMouseUp(QObject* sender, Qt::MouseButton, Qt::KeyboardModifiers, int x,
+                               int y) {
+    auto* panel = qobject_cast<CDeveModule*>(sender);
     moduleDragging = false;
-    dragOrigin = p;
+    dragOrigin = QPoint(x, y);
     m_dragPanel = nullptr;
     if (mouseGrabber() == this) releaseMouse();
     if (!panel) return;
@@ -718,7 +727,8 @@ void CLineDrawer::mousePressEvent(QMouseEvent* event) {
 void CLineDrawer::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (moduleDragging && m_dragPanel) {
-        ondevMouseMove(m_dragPanel, p - m_dragPanel->pos(), event->buttons());
+        const QPoint q = p - m_dragPanel->pos();
+        ondevMouseMove(m_dragPanel, event->buttons(), event->modifiers(), q.x(), q.y());
         return;
     }
     OnLineMouseMove(p);
@@ -727,7 +737,8 @@ void CLineDrawer::mouseMoveEvent(QMouseEvent* event) {
 void CLineDrawer::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (moduleDragging && m_dragPanel) {
-        ondevMouseUp(m_dragPanel, p - m_dragPanel->pos());
+        const QPoint q = p - m_dragPanel->pos();
+        ondevMouseUp(m_dragPanel, event->button(), event->modifiers(), q.x(), q.y());
         return;
     }
     OnLineMouseUp(p);
@@ -739,32 +750,4 @@ void CLineDrawer::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePoint = event->position().toPoint();
     lineDrawDblClick();
     OnLineMouseDown(event->position().toPoint());
-}
-
-bool CLineDrawer::eventFilter(QObject* watched, QEvent* event) {
-    auto* panel = qobject_cast<CDeveModule*>(watched);
-    if (!panel) return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        const QPoint p = e->position().toPoint();
-        // Only presses on the panel itself; a press that a child (a label)
-        // let through is not a panel drag.
-        if (!panel->childAt(p)) ondevMouseDown(panel, p);
-        break;
-    }
-    case QEvent::MouseMove: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (moduleDragging) ondevMouseMove(panel, e->position().toPoint(), e->buttons());
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (moduleDragging) ondevMouseUp(panel, e->position().toPoint());
-        break;
-    }
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -199,10 +199,13 @@ public:
     void lineDrawDblClick();
     // A port lamp of the sender panel was pressed.
     void onSmalldevClick(QObject* sender);
-    // Mouse events of a panel, in the panel's coordinates.
-    void ondevMouseDown(CDeveModule* panel, QPoint p);
-    void ondevMouseMove(CDeveModule* panel, QPoint p, Qt::MouseButtons buttons);
-    void ondevMouseUp(CDeveModule* panel, QPoint p);
+    // Mouse events of a panel (the sender), in the panel's coordinates.
+    void ondevMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                        int y);
+    void ondevMouseMove(QObject* sender, Qt::MouseButtons buttons, Qt::KeyboardModifiers shift,
+                        int x, int y);
+    void ondevMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                      int y);
     // The panel was moved by one of its labels: its wires follow as after a drag.
     void onModuleLabelMoved(QObject* sender);
 
@@ -215,7 +218,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Sizes the page to the control.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -121,6 +122,7 @@ private slots:
     void startPanelGoneCancelsWire();
     void dragMakesEndSegmentsDotted();
     void labelDragBringsWiresAlong();
+    void dragByMouseEvents();
     void hiddenLinesAndAllLines();
     void hitTestAndDebugTexts();
     void renderDiagram();
@@ -200,8 +202,13 @@ void TestLineDrawer::sameOrJoinedPortRefused() {
     // Two ports of one panel.
     d.wire(a, 0, {QPoint(50, 50)}, a, 1);
     QVERIFY(d.canvas->lineList.empty());
+    const QPoint start = d.canvas->bendPoints[0];
+    QVERIFY(sampleRun(d, start, {50, 50}, clRed).colour > 0);
     d.canvas->cancel();
     QVERIFY(!d.canvas->isDrawing);
+    QCOMPARE(d.canvas->bendCount, 0);
+    d.settle();
+    QCOMPARE(sampleRun(d, start, {50, 50}, clRed).colour, 0); // the rubber band is gone
 
     // A port that already carries a wire: neither its end nor a start.
     d.wire(a, 0, {QPoint(300, 50)}, b, 1);
@@ -331,8 +338,8 @@ void TestLineDrawer::dragMakesEndSegmentsDotted() {
     d.settle();
 
     // Drag panel b 30 pixels to the right by its body.
-    d.canvas->ondevMouseDown(b, {60, 120});
-    d.canvas->ondevMouseMove(b, {90, 120}, Qt::LeftButton);
+    d.canvas->ondevMouseDown(b, Qt::LeftButton, {}, 60, 120);
+    d.canvas->ondevMouseMove(b, Qt::LeftButton, {}, 90, 120);
     QCOMPARE(b->pos(), QPoint(530, 100));
     const Liner& w = d.canvas->lineList.front();
     QVERIFY(w.isDotTail);
@@ -345,12 +352,12 @@ void TestLineDrawer::dragMakesEndSegmentsDotted() {
     QCOMPARE(sampleRun(d, {60, 450}, {400, 450}, clLime).background, 0);
 
     // Dragging panel a moves the wire's start instead.
-    d.canvas->ondevMouseUp(b, {90, 120});
-    d.canvas->ondevMouseDown(a, {60, 120});
-    d.canvas->ondevMouseMove(a, {60, 100}, Qt::LeftButton);
+    d.canvas->ondevMouseUp(b, Qt::LeftButton, {}, 90, 120);
+    d.canvas->ondevMouseDown(a, Qt::LeftButton, {}, 60, 120);
+    d.canvas->ondevMouseMove(a, Qt::LeftButton, {}, 60, 100);
     QVERIFY(w.isDotPre);
     QCOMPARE(w.points.front(), a->getModevDevPort(0));
-    d.canvas->ondevMouseUp(a, {60, 100});
+    d.canvas->ondevMouseUp(a, Qt::LeftButton, {}, 60, 100);
 
     QVERIFY(!w.isDotPre && !w.isDotTail);
     QVERIFY(b->isVisible() == d.parent->isVisible());
@@ -360,10 +367,10 @@ void TestLineDrawer::dragMakesEndSegmentsDotted() {
     QCOMPARE(solid.other, 0);
 
     // Without the left button a move does not drag.
-    d.canvas->ondevMouseDown(b, {60, 120});
-    d.canvas->ondevMouseMove(b, {90, 120}, Qt::RightButton);
+    d.canvas->ondevMouseDown(b, Qt::LeftButton, {}, 60, 120);
+    d.canvas->ondevMouseMove(b, Qt::RightButton, {}, 90, 120);
     QCOMPARE(b->pos(), QPoint(530, 100));
-    d.canvas->ondevMouseUp(b, {90, 120});
+    d.canvas->ondevMouseUp(b, Qt::LeftButton, {}, 90, 120);
 }
 
 void TestLineDrawer::labelDragBringsWiresAlong() {
@@ -393,6 +400,35 @@ void TestLineDrawer::labelDragBringsWiresAlong() {
     const Run run = sampleRun(d, w.points[w.points.size() - 2], w.points.back(), clLime);
     QCOMPARE(run.background, 0);
     QCOMPARE(run.other, 0);
+}
+
+// The same drag by real mouse events on the window: the panel is hidden while
+// it moves, so the moves must keep reaching the drag.
+void TestLineDrawer::dragByMouseEvents() {
+    Diagram d;
+    CDeveModule* a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    d.parent->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.parent.get()));
+    d.wire(a, 0, {{60, 141}, {60, 450}, {400, 450}, {400, 309}}, b, 1);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+
+    // Through the window, as the system delivers them: grabs apply.
+    QWindow* window = d.parent->windowHandle();
+    QVERIFY(window);
+    const QPoint grip = b->pos() + QPoint(60, 150);
+    QCOMPARE(b->childAt(QPoint(60, 150)), nullptr);
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(window, grip + QPoint(10, 0));
+    QVERIFY(b->isHidden());
+    QTest::mouseMove(window, grip + QPoint(30, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, grip + QPoint(30, 0));
+    QCOMPARE(b->pos(), QPoint(530, 100));
+    QVERIFY(!b->isHidden());
+    QVERIFY(!d.canvas->moduleDragging);
+    const Liner& w = d.canvas->lineList.front();
+    QCOMPARE(w.points.back(), b->getModevDevPort(1));
+    QVERIFY(!w.isDotTail);
 }
 
 void TestLineDrawer::hiddenLinesAndAllLines() {
