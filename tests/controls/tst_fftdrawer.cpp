@@ -208,6 +208,31 @@ private slots:
         QCOMPARE(pagePixel(p, 100, 100), black);
     }
 
+    void copiedPropertiesKeepTheLogScale() {
+        CLFFt src;
+        bareLayout(src, 280, 200);
+        src.SetXAxisFormat(TAxisFormat::Log);
+        src.SetXYMinMax(10, 1000, -30, 30);
+        CLFFt p;
+        bareLayout(p, 280, 200);
+        p.AssignPlotProperties(&src);
+        QCOMPARE(p.ScreenX(100), 150.0);
+        QCOMPARE(p.PlotX(-30 + 150), 100.0);
+    }
+
+    void hiddenControlDrawsNothing() {
+        CLFFt p;
+        identityPlot(p);
+        p.hide();
+        const QImage before = p.page(CLFFt::PlotPage).bitmap;
+        const double y[] = {100, 100, 100};
+        p.FFTDraw(y, 3, 0.0, 300.0, 1, clRed, TPlotStyle::Line);
+        QCOMPARE(p.page(CLFFt::PlotPage).bitmap, before);
+        p.show();
+        p.DrawAllPlots();
+        QCOMPARE(pagePixel(p, 150, 100), red);
+    }
+
     // ---- Layout --------------------------------------------------------------------
 
     void layout_data() {
