@@ -1,0 +1,188 @@
+// The filter panel: lamps for the filter counts, BYPASS and Clear clicks,
+// the Q-factor choice from code and from the user, and the geometry.
+#include "controls/FilterBCPanelControl.h"
+#include "controls/RzLabel.h"
+#include "controls/RzRadioGroup.h"
+#include "controls/SwitcherButton.h"
+#include "controls/XShapeLed.h"
+
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+constexpr TColor darkGreen = 0x005500;
+
+// The brush of each lamp: 'x' lit, '.' out, '?' anything else.
+QString lamps(const CFilterBCPanel& p) {
+    QString s;
+    for (int i = 0; i < CFilterBCPanel::kLeds; ++i) {
+        const TColor c = p.filterLed(i)->brushColor();
+        s += c == clLime ? 'x' : c == darkGreen ? '.' : '?';
+    }
+    return s;
+}
+} // namespace
+
+class TestFilterBCPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void geometryAndDefaults() {
+        CFilterBCPanel p;
+        QCOMPARE(p.size(), QSize(980, 82));
+        QCOMPARE(p.borderOuter(), RzPanel::BorderStyle::Groove);
+        QCOMPARE(p.dp_topIdentation(), 41);
+        QCOMPARE(p.dp_title(), QString("FBC_1_Filter"));
+        QCOMPARE(p.titleLabel()->caption(), QString()); // shown after setTittle only
+        QCOMPARE(p.titleLabel()->pos(), QPoint(5, 5));
+        QCOMPARE(p.dp_unslectColor(), TColor(21760));
+        QCOMPARE(p.dp_defaultBtnColor(), clGray);
+        for (int i = 0; i < 12; ++i) {
+            QCOMPARE(p.numberLabel(i)->caption(), QString::number(i));
+            QCOMPARE(p.numberLabel(i)->pos(), QPoint(6 + 48 * i, 41));
+            QCOMPARE(p.numberLabel(i)->width(), 42);
+            QCOMPARE(p.filterLed(i)->geometry(), QRect(6 + 48 * i, 57, 42, 25));
+            QCOMPARE(p.filterLed(i)->tag(), i);
+        }
+        QCOMPARE(p.bypassButton()->geometry(), QRect(588, 41, 92, 42));
+        QCOMPARE(p.bypassButton()->text(), QString("BYPASS"));
+        QCOMPARE(p.bypassButton()->color(), clGray);
+        QCOMPARE(p.clearButton()->geometry(), QRect(686, 41, 81, 42));
+        QCOMPARE(p.clearButton()->text(), QString("Clear"));
+        QCOMPARE(p.qFactorGroup()->geometry(), QRect(779, 37, 167, 42));
+        QCOMPARE(p.qFactorGroup()->columns(), 2);
+        QCOMPARE(p.qFactorGroup()->count(), 0); // code-built: no items
+        QCOMPARE(lamps(p), QString("............"));
+        p.setTittle("FBC_2_Filter");
+        QCOMPARE(p.titleLabel()->caption(), QString("FBC_2_Filter"));
+    }
+
+    void lampsForCounts_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("refreshed");
+        QTest::newRow("5") << 5 << 5 << "xxxxx......."
+                           << "xxxxx.......";
+        QTest::newRow("12") << 12 << 12 << "xxxxxxxxxxxx"
+                            << "xxxxxxxxxxxx";
+        QTest::newRow("13 keeps 4") << 4 << 13 << "............"
+                                    << "xxxx........";
+        QTest::newRow("0 keeps 7") << 7 << 0 << "............"
+                                   << "xxxxxxx.....";
+    }
+    void lampsForCounts() {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(QString, shown);
+        QFETCH(QString, refreshed);
+        CFilterBCPanel p;
+        p.setFilterStatus(quint8(first));
+        p.setFilterStatus(quint8(second));
+        QCOMPARE(lamps(p), shown);
+        p.RefleshFiltersStatus();
+        QCOMPARE(lamps(p), refreshed);
+        QCOMPARE(int(p.filterCount()), first);
+    }
+
+    void bypassClicks() {
+        CFilterBCPanel p;
+        p.Loaded();
+        p.show();
+        QSignalSpy bypass(&p, &CFilterBCPanel::OnBypassClick);
+        QTest::mouseClick(p.bypassButton(), Qt::LeftButton);
+        QCOMPARE(p.dp_fbc_bypas(), quint8(1));
+        QVERIFY(p.bypassButton()->dp_isSelected());
+        QCOMPARE(p.bypassButton()->color(), clRed);
+        QVERIFY(!p.qFactorGroup()->isEnabled());
+        QCOMPARE(bypass.count(), 1);
+        QCOMPARE(bypass.at(0).at(0).value<QObject*>(), &p);
+        QTest::mouseClick(p.bypassButton(), Qt::LeftButton);
+        QCOMPARE(p.dp_fbc_bypas(), quint8(0));
+        QCOMPARE(p.bypassButton()->color(), clGray);
+        QVERIFY(p.qFactorGroup()->isEnabled());
+        QCOMPARE(bypass.count(), 2);
+
+        p.setFilterByPas(1); // selects, leaves the group enabled, no event
+        QVERIFY(p.bypassButton()->dp_isSelected());
+        QVERIFY(p.qFactorGroup()->isEnabled());
+        QCOMPARE(bypass.count(), 2);
+    }
+
+    void clearAndQFactor() {
+        CFilterBCPanel p;
+        p.Loaded();
+        p.show();
+        QSignalSpy radio(&p, &CFilterBCPanel::OnRadioClick);
+        QSignalSpy cleared(&p, &CFilterBCPanel::OnClearClick);
+        QCOMPARE(p.qFactorGroup()->items(), QStringList({"QFactor10", "QFactor40"}));
+        QCOMPARE(p.qFactorGroup()->itemIndex(), 0);
+
+        QRadioButton* forty = p.qFactorGroup()->button(1);
+        QTest::mouseClick(forty, Qt::LeftButton, {}, QPoint(8, forty->height() / 2));
+        QCOMPARE(radio.count(), 1);
+        QCOMPARE(p.dp_fbc_qfactor(), quint8(1));
+        p.setFilterStatus(6);
+        p.setFilterByPas(1);
+
+        p.Clear(); // from code: no event
+        QCOMPARE(cleared.count(), 0);
+        QCOMPARE(p.getFilterByPas_Qv(), (std::array<quint8, 2>{0, 0}));
+        QCOMPARE(p.qFactorGroup()->itemIndex(), 1); // still shows QFactor40
+        QCOMPARE(lamps(p), QString("............"));
+        QVERIFY(!p.bypassButton()->dp_isSelected());
+        p.RefleshFiltersStatus();
+        QCOMPARE(lamps(p), QString("............"));
+
+        p.setFilterStatus(3);
+        QTest::mouseClick(p.clearButton(), Qt::LeftButton);
+        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(int(p.filterCount()), 0);
+
+        p.setFilterQfacter(1);
+        p.setFilterQfacter(0);
+        QCOMPARE(p.qFactorGroup()->itemIndex(), 0);
+        p.setFilterQfacter(2);
+        QCOMPARE(p.qFactorGroup()->itemIndex(), 0);
+        QCOMPARE(p.dp_fbc_qfactor(), quint8(0));
+        QCOMPARE(radio.count(), 1); // code changes fire nothing
+
+        quint8 out[2] = {9, 9};
+        p.setFilterQfacter(1);
+        QCOMPARE(p.getFilterByPas_Qv(out), out);
+        QCOMPARE(out[1], quint8(1));
+        QCOMPARE(p.getFilterByPas_Qv(nullptr), static_cast<quint8*>(nullptr));
+    }
+
+    // A radio click with nothing chosen (a code-built panel clicked before
+    // any item exists, or an index cleared to -1) keeps the Q factor.
+    void radioClickWithoutItemIsIgnored() {
+        CFilterBCPanel p;
+        QSignalSpy radio(&p, &CFilterBCPanel::OnRadioClick);
+        p.radioGroupClick(p.qFactorGroup());
+        QCOMPARE(p.dp_fbc_qfactor(), quint8(0));
+        QCOMPARE(radio.count(), 0);
+    }
+
+    void colourSettersRepaint() {
+        CFilterBCPanel p;
+        const int n = p.repaintCount();
+        p.setSlectColor(clLime);
+        p.setUnslectColor(darkGreen);
+        p.setBypasColor(clRed);
+        QCOMPARE(p.repaintCount(), n);
+        p.setDefaultBtnColor(clGray); // repaints even when unchanged
+        QCOMPARE(p.repaintCount(), n + 1);
+        p.setSlectColor(clYellow);
+        QCOMPARE(p.clearButton()->dp_selectColor(), clYellow);
+        p.setFilterStatus(1);
+        QCOMPARE(p.filterLed(0)->brushColor(), clYellow);
+        p.setWidthOfRadioGrp(150);
+        QCOMPARE(p.qFactorGroup()->width(), 150);
+        p.setWidthOfsmallLed(40);
+        QCOMPARE(p.filterLed(1)->geometry(), QRect(52, 56, 40, 24));
+    }
+};
+
+QTEST_MAIN(TestFilterBCPanel)
+#include "tst_filterbcpanel.moc"
