@@ -3,6 +3,7 @@
 // divide by zero or run far outside the control.
 #include "controls/CMeter.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -206,6 +207,24 @@ private slots:
         m->Paint();
         QVERIFY(m->renderImage().isNull());
         m->grab(); // nothing to copy, nothing to fail
+    }
+
+    // A typical picture: four meters side by side at different levels, one
+    // reversed. Saved for the documentation when TOVARK_SCREENSHOT_DIR is set.
+    void typicalRendering() {
+        QWidget strip;
+        strip.resize(4 * 28 + 4, 204);
+        const int levels[] = {5, 11, 13, 16};
+        for (int k = 0; k < 4; ++k) {
+            auto* m = new CMeter(&strip);
+            m->setGeometry(4 + 28 * k, 4, 24, 196);
+            m->SetMetetvalue(levels[k]);
+            m->setIsReverseMeter(k == 3);
+        }
+        const QImage img = strip.grab().toImage();
+        QCOMPARE(img.pixel(4 + 28 * 2 + 12, 4 + 196 - 6 - 12 * 12), yellow); // segment 12
+        const QString dir = qEnvironmentVariable("TOVARK_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) QVERIFY(img.save(QDir(dir).filePath("level-meter.png")));
     }
 };
 

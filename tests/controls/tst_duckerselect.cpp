@@ -5,6 +5,7 @@
 #include "controls/RzLabel.h"
 #include "controls/SwitcherButton.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QSignalSpy>
 #include <QtTest>
@@ -183,6 +184,21 @@ private slots:
         d.setTittle("Ducker");
         QCOMPARE(d.sourceTitleLabel()->caption(), QString("Ducker"));
         QCOMPARE(d.bgmTitleLabel()->caption(), QString("BGM Setting"));
+    }
+
+    // A few sources and BGM inputs chosen. Saved for the documentation when
+    // TOVARK_SCREENSHOT_DIR is set.
+    void typicalRendering() {
+        CDuckerControl d;
+        d.setIsMasterDisabled(true);
+        for (int i : {0, 2, 16})
+            d.DuckerSourceItemSlectBtnClick(d.sourceButton(i));
+        for (int i : {5, 10, 21})
+            d.DuckerBGMItemSlectBtnClick(d.bgmButton(i));
+        const QImage img = d.grab().toImage();
+        QCOMPARE(QColor(img.pixel(32 + 51 * 2, 49)), QColor(0, 0x80, 0));
+        const QString dir = qEnvironmentVariable("TOVARK_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) QVERIFY(img.save(QDir(dir).filePath("ducker-selector.png")));
     }
 };
 

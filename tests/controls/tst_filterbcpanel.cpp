@@ -6,6 +6,7 @@
 #include "controls/SwitcherButton.h"
 #include "controls/XShapeLed.h"
 
+#include <QDir>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -181,6 +182,21 @@ private slots:
         QCOMPARE(p.qFactorGroup()->width(), 150);
         p.setWidthOfsmallLed(40);
         QCOMPARE(p.filterLed(1)->geometry(), QRect(52, 56, 40, 24));
+    }
+
+    // Seven filters, QFactor40, titled. Saved for the documentation when
+    // TOVARK_SCREENSHOT_DIR is set.
+    void typicalRendering() {
+        CFilterBCPanel p;
+        p.Loaded();
+        p.setTittle("FBC_1_Filter");
+        p.setFilterStatus(7);
+        p.setFilterQfacter(1);
+        const QImage img = p.grab().toImage();
+        QCOMPARE(QColor(img.pixel(6 + 48 * 6 + 20, 70)), QColor(0, 0xFF, 0));
+        QCOMPARE(QColor(img.pixel(6 + 48 * 7 + 20, 70)), QColor(0, 0x55, 0));
+        const QString dir = qEnvironmentVariable("TOVARK_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) QVERIFY(img.save(QDir(dir).filePath("filter-panel.png")));
     }
 };
 

@@ -3,6 +3,7 @@
 // background picture, the refused positions, and the guarded divisions.
 #include "controls/NoiseGateDyn.h"
 
+#include <QDir>
 #include <QtTest>
 
 namespace {
@@ -185,6 +186,24 @@ private slots:
         s.resize(0, 280);
         s.Paint();
         QVERIFY(s.renderImage().isNull());
+    }
+
+    // Compressor at threshold 25, ratio 3:1 over a gradient picture. Saved
+    // for the documentation when TOVARK_SCREENSHOT_DIR is set.
+    void typicalRendering() {
+        QImage pic(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                pic.setPixel(x, y, qRgb(40 + 4 * x, 40 + 4 * x, 60 + 6 * (15 - y)));
+        CLimitDGSlider s;
+        s.setBackGoundImage(pic);
+        s.setGDLineWidth(2);
+        s.setGdThresholdPos(25);
+        s.setGdRatioPos(9);
+        const QImage img = s.grab().toImage();
+        QCOMPARE(img.pixel(70, 210), redPx);
+        const QString dir = qEnvironmentVariable("TOVARK_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) QVERIFY(img.save(QDir(dir).filePath("dynamics-curve.png")));
     }
 };
 
