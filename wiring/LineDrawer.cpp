@@ -210,12 +210,16 @@ void CLineDrawer::drawPork(Canvas& canvas, int x, int y, int r, TColor color) {
     canvas.setPenColor(color);
     canvas.setPenWidth(1);
     const int h = r / 2;
-    // The ends of the two strokes lie on the circle of radius r.
-    const int v = int(std::sqrt(3.0) * r * 0.5);
-    moveTo(canvas, QPoint(x + h, v + y));
-    lineTo(canvas, QPoint(x - h, y - v));
-    moveTo(canvas, QPoint(x - h, v + y));
-    lineTo(canvas, QPoint(x + h, y - v));
+    // The ends of the two strokes lie on the circle of radius r. Each
+    // coordinate is truncated as a whole, so the upper ends sit one pixel
+    // higher than y minus a truncated half-height would put them.
+    const double v = std::sqrt(3.0) * r * 0.5;
+    const int below = int(v + y);
+    const int above = int(y - v);
+    moveTo(canvas, QPoint(x + h, below));
+    lineTo(canvas, QPoint(x - h, above));
+    moveTo(canvas, QPoint(x - h, below));
+    lineTo(canvas, QPoint(x + h, above));
     canvas.setPenColor(saved.color);
     canvas.setPenWidth(saved.width);
 }
@@ -746,8 +750,9 @@ void CLineDrawer::mouseReleaseEvent(QMouseEvent* event) {
 
 void CLineDrawer::mouseDoubleClickEvent(QMouseEvent* event) {
     // The double-click event stands in for the second press, after the
-    // deletion, as with a classic double-click.
+    // deletion, as with a classic double-click. Only the left button's
+    // double-click deletes: with another button it is just a second press.
     mousePoint = event->position().toPoint();
-    lineDrawDblClick();
+    if (event->button() == Qt::LeftButton) lineDrawDblClick();
     OnLineMouseDown(event->position().toPoint());
 }

@@ -119,6 +119,8 @@ private slots:
     void seventhPointIgnored();
     void doubleClickDeletes_data();
     void doubleClickDeletes();
+    void onlyLeftDoubleClickDeletes();
+    void markerCrossReachesTheCircle();
     void startPanelGoneCancelsWire();
     void dragMakesEndSegmentsDotted();
     void labelDragBringsWiresAlong();
@@ -311,6 +313,53 @@ void TestLineDrawer::doubleClickDeletes() {
     d.settle();
     const Run run = sampleRun(d, {60, 400}, {460, 400}, clLime);
     QCOMPARE(run.colour, 0);
+}
+
+// A double-click is the left button's: a right or middle double-click is two
+// presses, and must not wipe the wires under the pointer.
+void TestLineDrawer::onlyLeftDoubleClickDeletes() {
+    Diagram d;
+    CDeveModule* a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    d.wire(a, 0, {{60, 141}, {60, 400}, {460, 400}, {460, 309}}, b, 1);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    const QPoint onWire(260, 402);
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(onWire),
+                      d.canvas->mapToGlobal(QPointF(onWire)), button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.canvas, &e);
+        QCOMPARE(d.canvas->lineList.size(), size_t(1));
+        QVERIFY(a->portLinks[0].joined);
+    }
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(onWire),
+                  d.canvas->mapToGlobal(QPointF(onWire)), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(d.canvas, &e);
+    QVERIFY(d.canvas->lineList.empty());
+    QCOMPARE(a->portLinks[0], DevModInfo{});
+}
+
+// The cross of the pointer marker: strokes from (x + h, y + k r / 2) to
+// (x - h, y - k r / 2) and mirrored, h = r div 2, k = the square root of 3,
+// each coordinate truncated toward zero as a whole: for (50, 50) and r = 10
+// the ends are at y = 58 and y = 41, the end point itself left out.
+void TestLineDrawer::markerCrossReachesTheCircle() {
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    Canvas canvas(&image);
+    CLineDrawer::drawPork(canvas, 50, 50, 10, clRed);
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(255, 0, 0)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    QCOMPARE(top, 42);
+    QCOMPARE(bottom, 58);
+    QCOMPARE(image.pixel(55, 58), qRgb(255, 0, 0)); // first stroke's start
+    QCOMPARE(image.pixel(45, 58), qRgb(255, 0, 0)); // second stroke's start
 }
 
 void TestLineDrawer::startPanelGoneCancelsWire() {
