@@ -4,11 +4,10 @@
 // the way to an ".oldPts" file, the version query on a TCP link, and the
 // conversion dialog behind the "Preset Conversion" button.
 #include "app/MainForm.h"
+#include "conversion/ConversionSession.h"
 
 namespace conversion {
 
-// The session of the conversion tool.
-SessionVariant sessionVariant();
 // The main window options of the conversion tool, on top of base (folders,
 // discovery settings and the like).
 TMainForm::Options mainFormOptions(TMainForm::Options base = {});

@@ -5,10 +5,12 @@
 // the link is captured; there is no port and no socket.
 //
 // Input: byte 0 picks the operation (bits 0-2), its type or target (bits
-// 3-5) and the link kind (bit 7); byte 1 is the largest piece size (0: the
+// 3-5), the conversion tool's session for an old firmware (bit 6) and the
+// link kind (bit 7); byte 1 is the largest piece size (0: the
 // whole stream at once); the rest is the byte stream from the mixer.
 #include "FuzzSupport.h"
 
+#include "conversion/ConversionSession.h"
 #include "core/MixerSession.h"
 #include "platform/Waits.h"
 #include "platform/WindowMessages.h"
@@ -52,6 +54,8 @@ public:
 struct World {
     TData data;
     std::unique_ptr<MixerSession> session;
+    // The conversion tool's: old scene records, converted into ".oldPts".
+    std::unique_ptr<MixerSession> oldSession;
     Silent presetDialog;
     Silent firmwareWindow;
     platform::WindowRegistration presetReg{PRESET_DIALOG_CLASS, &presetDialog};
@@ -91,12 +95,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     world = new World; // lives until exit, like the program's main window
     const QString dir = fuzzsupport::scratchDir();
     world->session = std::make_unique<MixerSession>(world->data);
-    world->session->commands().setBlockPause([](int) {});
-    world->session->setProgramFolder(dir);
+    world->oldSession = std::make_unique<MixerSession>(world->data, conversion::sessionVariant());
     writeFirmwareFiles(dir + QStringLiteral("/lib"));
-    world->session->setFirmwareImages(loadFirmwareImages(dir + QStringLiteral("/lib")));
-    if (!world->session->firmwareImages().allPresent())
-        fuzzsupport::fail("firmware images not loaded");
+    for (MixerSession* s : {world->session.get(), world->oldSession.get()}) {
+        s->commands().setBlockPause([](int) {});
+        s->setProgramFolder(dir);
+        s->setFirmwareImages(loadFirmwareImages(dir + QStringLiteral("/lib")));
+        if (!s->firmwareImages().allPresent()) fuzzsupport::fail("firmware images not loaded");
+    }
     // A restore file and one preset file of each type: zero bytes but for
     // the frame starts (a restore and a preset load send what the file holds).
     QByteArray backup(BACKUP_FILE_SIZE, '\0');
@@ -124,7 +130,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     if (size < 2) return 0;
-    MixerSession& s = *world->session;
+    const bool old = (bytes[0] & 0x40) != 0;
+    MixerSession& s = old ? *world->oldSession : *world->session;
     TData& data = world->data;
     fuzzsupport::YesDialogs& ui = fuzzsupport::dialogs();
 
@@ -193,6 +200,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const QFileInfo written(world->backupPath);
     if (written.exists() && written.size() != BACKUP_FILE_SIZE)
         fuzzsupport::fail("a backup file of the wrong size was written");
+    if (old && written.exists()) {
+        // Every scene in it was converted: it ends with the end byte.
+        QFile f(world->backupPath);
+        const QByteArray file = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        for (int i = 0; i <= SCENE_BLOCK_COUNT; ++i) {
+            const qsizetype at = i < SCENE_BLOCK_COUNT
+                                     ? BACKUP_FILE_HEADER_SIZE + qsizetype(i) * SCENE_BLOCK_SIZE
+                                     : BACKUP_FILE_SIZE - CURRENT_SCENE_BLOCK_SIZE;
+            if (file.size() != BACKUP_FILE_SIZE || file.at(at + SCENE_BLOCK_SIZE - 1) != 0x40)
+                fuzzsupport::fail("an old-presets file holds a scene that was not converted");
+        }
+    }
     // Never more than the 321 packets of one DSP image are collected.
     if (s.dspData().size() > 321 * 256) fuzzsupport::fail("the DSP image grew past its size");
     return 0;

@@ -22,9 +22,9 @@ def write(out, target, name, data):
         f.write(data)
 
 
-def session_seed(op, arg=0, tcp=True, piece=0):
+def session_seed(op, arg=0, tcp=True, piece=0, old=False):
     """The two leading bytes of a fuzz_session input."""
-    return bytes([(op & 7) | ((arg & 7) << 3) | (0x80 if tcp else 0), piece])
+    return bytes([(op & 7) | ((arg & 7) << 3) | (0x40 if old else 0) | (0x80 if tcp else 0), piece])
 
 
 def main():
@@ -41,6 +41,15 @@ def main():
     backup = b"".join(mixer.backup_frames())
     write(out, "fuzz_session", "backup", session_seed(1) + backup)
     write(out, "fuzz_session", "backup-bytewise-tail", session_seed(1, piece=1) + backup[-5000:])
+    # The conversion tool on an old firmware: 4312-byte scenes, the version reply.
+    old = m.Mixer(m.Options(seed="fuzz", firmware_version=0x24))
+    old_cut = m.Mixer(m.Options(seed="fuzz", firmware_version=0x24, at_cut=True))
+    version = w.build(0x2C, bytes([0, 0, 0, 0x24]))
+    write(out, "fuzz_session", "old-backup", session_seed(1, old=True) + version + b"".join(old.backup_frames()))
+    write(out, "fuzz_session", "old-backup-at-cut-split",
+          session_seed(1, old=True, piece=40) + b"".join(old_cut.backup_frames()))
+    write(out, "fuzz_session", "old-restore-acks", session_seed(2, old=True)
+          + b"".join(w.build(0x30, bytes([t, p])) for p, t, _ in old.plan()))
     acks = b"".join(w.build(0x30, bytes([t, p])) for p, t, _ in mixer.plan())
     write(out, "fuzz_session", "restore-acks", session_seed(2) + acks)
     write(out, "fuzz_session", "restore-acks-noisy", session_seed(2, piece=3)
@@ -77,6 +86,9 @@ def main():
     # ---- fuzz_backup_file ----------------------------------------------------
     write(out, "fuzz_backup_file", "backup.ept", mixer.backup_file())
     write(out, "fuzz_backup_file", "short.ept", mixer.backup_file()[:-1])
+    old_file = bytearray(old.old_presets_file())
+    old_file[-1] |= 1  # the last byte picks the conversion tool's reader
+    write(out, "fuzz_backup_file", "old.oldPts", bytes(old_file))
 
     # ---- fuzz_verini -----------------------------------------------------------
     write(out, "fuzz_verini", "defaults.ini",
