@@ -61,7 +61,14 @@ void TMainForm::buildConverterLayout() {
         text << QString::fromLatin1(piece);
     QLabel* rzLabel2 = makeLabel(panel, "RzLabel2", text.join(u'\n'), QRect(21, 12, 498, 78));
     rzLabel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    rzLabel2->setWordWrap(true);
+    // One line per piece, above the top line; a face wider than the
+    // original's gets the width it needs rather than cutting the text.
+    QFont small = rzLabel2->font();
+    small.setPixelSize(10);
+    rzLabel2->setFont(small);
+    rzLabel2->setWordWrap(false);
+    rzLabel2->resize(std::max(498, rzLabel2->sizeHint().width()),
+                     std::max(78, rzLabel2->sizeHint().height()));
     // Light text style.
     QPalette pal = rzLabel2->palette();
     pal.setColor(QPalette::WindowText, pal.color(QPalette::Dark));
