@@ -264,6 +264,28 @@ private slots:
         QCOMPARE(readFile(plainData.backupPath).mid(16), file.mid(16));
     }
 
+    void droppedLinkEndsTheRestore() {
+        // A mixer that acknowledges nothing, on the new firmware.
+        QVERIFY(connectTo("tcp", {"--silent"}));
+        session->dispatchFrame(QByteArray::fromHex("0120030E000100012C00000042"
+                                                   "40"));
+        QCOMPARE(session->mcuVer(), 0x42);
+        const QString path = work.filePath("drop.oldPts");
+        QVERIFY(writeFile(path, expectedFile("drop")));
+        dialogs->queueConfirm(true);
+        dialogs->queueFile(path);
+        dlg->memExptBtnClick();
+        QVERIFY(!dlg->memExptBtn->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(sent("tcp", 0x31).size(), 1, 5000);
+        emu->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(dlg->memExptBtn->isEnabled(), 10000);
+        QCOMPARE(dialogs->messages(),
+                 QStringList{"The link to the mixer was lost: the restore did not finish."});
+        QVERIFY(!dlg->statusLb->isVisible());
+        QVERIFY(!session->restoreRunning());
+        QCOMPARE(session->mcuVer(), 0);
+    }
+
     // A version once known belongs to its link: after a drop, another mixer
     // is not judged by it.
     void versionForgottenWithTheLink() {

@@ -123,6 +123,19 @@ private slots:
         QVERIFY(done);
         QCOMPARE(readFile(path + ".oldPts").size(), 128976);
         QCOMPARE(dialogs->messages(), QStringList{});
+        // Disconnect and Refresh forget the version.
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        w.connectButtonClick();
+        QCOMPARE(w.session().mcuVer(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        w.refleshBtnClick(); // the search stays paused after a Disconnect
+        QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        w.connectButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().mcuVer() != 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        w.refleshBtnClick();
+        QCOMPARE(w.session().mcuVer(), 0);
         w.close();
     }
 };
