@@ -4,6 +4,8 @@
 // page.
 #include "wiring/PageCipher.h"
 
+#include "support/FakeDebugSink.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -430,6 +432,30 @@ private slots:
         QCOMPARE(wiringdb::openKeyed(name.constData(), &db.h, pass(oldKey)), SQLITE_OK);
         QCOMPARE(scalar(db.h, "SELECT count(*) FROM t"), QByteArray("301"));
         QCOMPARE(scalar(db.h, "PRAGMA integrity_check"), QByteArray("ok"));
+    }
+
+    // Work that needs scratch space (a sort, a temporary table, a statement
+    // journal, VACUUM) keeps it in memory, so no plain page of a keyed
+    // database reaches the disk, and VACUUM leaves the file under its key.
+    void scratchDataStaysInMemory() {
+        const QString file = path("scratch.db");
+        makeFilled(file, "alpha");
+        FakeDebugSink sink;
+        Db db;
+        QCOMPARE(wiringdb::openKeyed(file.toLocal8Bit().constData(), &db.h, "alpha"), SQLITE_OK);
+        QCOMPARE(exec(db.h, "PRAGMA cache_size=10"), SQLITE_OK);
+        QCOMPARE(scalar(db.h, "SELECT name FROM t ORDER BY data || name DESC LIMIT 1"),
+                 QByteArray("row77"));
+        QCOMPARE(exec(db.h, "CREATE TEMP TABLE c AS SELECT * FROM t"), SQLITE_OK);
+        QCOMPARE(exec(db.h, "CREATE UNIQUE INDEX tu ON t(name); BEGIN;"
+                            "UPDATE t SET data = zeroblob(400);"),
+                 SQLITE_OK);
+        QCOMPARE(exec(db.h, "UPDATE t SET name = 'same' WHERE id > 250"), SQLITE_CONSTRAINT);
+        QCOMPARE(exec(db.h, "ROLLBACK; VACUUM;"), SQLITE_OK);
+        QCOMPARE(scalar(db.h, kSum), kFilledSum);
+        db.close();
+        QCOMPARE(sink.lines(), QList<QByteArray>());
+        QCOMPARE(fileBytes(file).left(16), kHeaderAlpha);
     }
 
     void pragmas() {
