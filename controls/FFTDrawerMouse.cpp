@@ -196,6 +196,13 @@ void CLFFt::mouseReleaseEvent(QMouseEvent* e) {
                   e->position().toPoint().x(), e->position().toPoint().y());
 }
 
-void CLFFt::mouseDoubleClickEvent(QMouseEvent*) {
-    if (OnDblClick) OnDblClick(this);
+// The second press of a double click: only the left button makes it a
+// double-click; then, for any button, it is reported as a press with the
+// double flag, so a handler that pairs presses with releases sees both.
+void CLFFt::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && OnDblClick) OnDblClick(this);
+    if (OnMouseDown)
+        OnMouseDown(this, e->button(),
+                    shiftStateOf(e->modifiers(), e->buttons()) | TShift::ssDouble,
+                    e->position().toPoint().x(), e->position().toPoint().y());
 }

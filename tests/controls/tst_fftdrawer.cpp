@@ -594,6 +594,35 @@ private slots:
         QCOMPARE(p.XMin(), before);
     }
 
+    void doubleClickEvents_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("dblClicks");
+        QTest::newRow("left") << int(Qt::LeftButton) << 1;
+        QTest::newRow("right") << int(Qt::RightButton) << 0;
+        QTest::newRow("middle") << int(Qt::MiddleButton) << 0;
+    }
+    void doubleClickEvents() {
+        QFETCH(int, button);
+        QFETCH(int, dblClicks);
+        const auto b = Qt::MouseButton(button);
+        CLFFt p;
+        int dbl = 0;
+        QList<TShiftState> downs;
+        p.OnDblClick = [&](QObject*) { ++dbl; };
+        p.OnMouseDown = [&](QObject*, Qt::MouseButton got, TShiftState s, int x, int y) {
+            QCOMPARE(got, b);
+            QCOMPARE(QPoint(x, y), QPoint(20, 30));
+            downs << s;
+        };
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(20, 30), QPointF(20, 30), b, b,
+                      Qt::ControlModifier);
+        QCoreApplication::sendEvent(&p, &e);
+        // The second press of a double click is a press too, with the double flag.
+        QCOMPARE(dbl, dblClicks);
+        QCOMPARE(downs.size(), 1);
+        QVERIFY(downs[0].testFlag(TShift::ssDouble) && downs[0].testFlag(TShift::ssCtrl));
+    }
+
     void selectionRectangleErasesItself() {
         CLFFt p;
         p.Paint();
