@@ -167,6 +167,12 @@ void CLFFt::resizeEvent(QResizeEvent*) {
     m_screenStale = true;
 }
 
+void CLFFt::showEvent(QShowEvent*) {
+    // While hidden nothing reached the plot page: the first paint after
+    // showing draws everything again.
+    m_screenStale = true;
+}
+
 // ---- Clearing and composing ----------------------------------------------------------
 
 void CLFFt::ClearPlot() {

@@ -223,13 +223,18 @@ private slots:
     void hiddenControlDrawsNothing() {
         CLFFt p;
         identityPlot(p);
+        p.show();
+        p.grab();
         p.hide();
         const QImage before = p.page(CLFFt::PlotPage).bitmap;
         const double y[] = {100, 100, 100};
         p.FFTDraw(y, 3, 0.0, 300.0, 1, clRed, TPlotStyle::Line);
         QCOMPARE(p.page(CLFFt::PlotPage).bitmap, before);
+        // Shown again, the control paints what it holds now.
         p.show();
-        p.DrawAllPlots();
+        const QImage shown = p.grab().toImage();
+        const PageRect r = p.page(CLFFt::PlotPage).destRect;
+        QCOMPARE(shown.pixelColor(r.left + 150, r.top + 100), red);
         QCOMPARE(pagePixel(p, 150, 100), red);
     }
 
