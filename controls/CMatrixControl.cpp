@@ -16,19 +16,15 @@ constexpr int kGroupGap = 46; // column pitch of bus 8 after bus 7 and of bus 10
 constexpr int kNetFirst = 10, kNetLast = 17;
 constexpr TColor kPlainGray = 0x808080;
 
-// A horizontal or vertical line from (x0, y0) up to, not including, (x1, y1).
-void axisLine(QPainter& p, int x0, int y0, int x1, int y1, const QColor& c) {
-    if (y0 == y1) {
-        if (x1 > x0)
-            p.fillRect(QRect(x0, y0, x1 - x0, 1), c);
-        else if (x1 < x0)
-            p.fillRect(QRect(x1 + 1, y0, x0 - x1, 1), c);
-    } else if (x0 == x1) {
-        if (y1 > y0)
-            p.fillRect(QRect(x0, y0, 1, y1 - y0), c);
-        else
-            p.fillRect(QRect(x0, y1 + 1, 1, y0 - y1), c);
-    }
+// A horizontal or vertical line from (x0, y0) up to, not including, (x1, y1),
+// drawn only where it meets the area being painted.
+void axisLine(QPainter& p, const QRect& dirty, int x0, int y0, int x1, int y1, const QColor& c) {
+    QRect r;
+    if (y0 == y1 && x1 != x0)
+        r = x1 > x0 ? QRect(x0, y0, x1 - x0, 1) : QRect(x1 + 1, y0, x0 - x1, 1);
+    else if (x0 == x1 && y1 != y0)
+        r = y1 > y0 ? QRect(x0, y0, 1, y1 - y0) : QRect(x0, y1 + 1, 1, y0 - y1);
+    if (r.intersects(dirty)) p.fillRect(r, c);
 }
 } // namespace
 
@@ -214,8 +210,8 @@ void CMatrix::Change() {
 
 void CMatrix::Paint(QPainter& p) {
     RzPanel::Paint(p);
-    drawLine(p);
     const QRect dirty = m_dirty.isEmpty() ? rect() : m_dirty;
+    drawLine(p, dirty);
     auto paintButton = [&](const PaintedButton* b) {
         if (dirty.intersects(b->geometry())) b->paint(p, palette());
     };
@@ -233,36 +229,36 @@ void CMatrix::paintEvent(QPaintEvent* event) {
     m_dirty = QRect();
 }
 
-void CMatrix::drawLine(QPainter& p) {
+void CMatrix::drawLine(QPainter& p, const QRect& dirty) {
     const QColor line = toQColor(m_lineColor, palette());
     const int L = m_lefIndentation;
     const int top = rowTop(0) - 20;
     for (int i = 0; i < kOutBuses; ++i) {
         if (m_isOrv88 && (i == 8 || i == 9)) continue;
         const int x = busLeft(i) + 13;
-        axisLine(p, x, top, x, rowTop(m_isOrv88 ? 17 : 22), line);
+        axisLine(p, dirty, x, top, x, rowTop(m_isOrv88 ? 17 : 22), line);
     }
     for (int r = 0; r < kChannels; ++r)
-        axisLine(p, L - 40, rowTop(r) + 8, busLeft(kNetFirst), rowTop(r) + 8, line);
+        axisLine(p, dirty, L - 40, rowTop(r) + 8, busLeft(kNetFirst), rowTop(r) + 8, line);
     if (!m_isOrv88) {
         for (int b = 0; b < kFbcBuses; ++b) {
             const int xb = fbcLeft(b) + 13;
             const int y = rowTop(kChannels + b) + 8;
-            axisLine(p, xb, y, busLeft(kNetFirst), y, line);
-            axisLine(p, xb, rowTop(17) + 16, xb, y, line);
+            axisLine(p, dirty, xb, y, busLeft(kNetFirst), y, line);
+            axisLine(p, dirty, xb, rowTop(17) + 16, xb, y, line);
         }
         const RzLabel* noise = m_markLabels[4];
         const int y = noise->y() + noise->height() / 2;
-        axisLine(p, noise->x(), y, busLeft(kNetLast), y, line);
+        axisLine(p, dirty, noise->x(), y, busLeft(kNetLast), y, line);
     } else {
         // The reduced layout paints the Vel pieces over in the panel colour.
         const QColor face = panelColor();
         for (int i : {8, 9}) {
             const int x = busLeft(i) + 13;
-            axisLine(p, x, top, x, rowTop(0), face);
+            axisLine(p, dirty, x, top, x, rowTop(0), face);
         }
         for (int r : {8, 9})
-            axisLine(p, L - 40, rowTop(r) + 8, busLeft(kNetFirst), rowTop(r) + 8, face);
+            axisLine(p, dirty, L - 40, rowTop(r) + 8, busLeft(kNetFirst), rowTop(r) + 8, face);
     }
 }
 

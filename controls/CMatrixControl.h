@@ -138,7 +138,7 @@ private:
     void initial_outMixerBtn();
     void createLabelMark();
     void doRepaint();
-    void drawLine(QPainter& p);
+    void drawLine(QPainter& p, const QRect& dirty);
     void placeButtons();
     void placeLabels();
     PaintedButton* makeButton(int tag);
