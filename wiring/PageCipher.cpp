@@ -821,39 +821,21 @@ int registerVfs() {
     return g_registerResult;
 }
 
-int open(const char* path, sqlite3** db, int flags) {
-    const int rc = registerVfs();
-    if (rc != SQLITE_OK) {
-        *db = nullptr;
-        return rc;
-    }
-    const int opened = sqlite3_open_v2(path, db, flags, kVfsName);
+int open(const char* path, sqlite3** db, int flags, int pageSize) {
+    *db = nullptr;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return SQLITE_MISUSE;
+    int rc = registerVfs();
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_open_v2(path, db, flags, kVfsName);
+    if (rc != SQLITE_OK) return rc;
     // Set before any key can arrive (also by PRAGMA key, where SQL cannot
     // run): temporary tables and sorts never write pages to disk.
-    return opened == SQLITE_OK ? keepTempInMemory(*db) : opened;
-}
-
-int openKeyed(const char* path, sqlite3** db, std::string_view passphrase, int pageSize,
-              int flags) {
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
-        *db = nullptr;
-        return SQLITE_MISUSE;
-    }
-    try {
-        t_keyForNextOpen = passphrase.empty() ? nullptr : keyFor(passphrase);
-    } catch (const std::bad_alloc&) {
-        *db = nullptr;
-        return SQLITE_NOMEM;
-    }
-    int rc = open(path, db, flags);
-    t_keyForNextOpen.reset();
-    if (rc != SQLITE_OK) return rc;
-    rc = key(*db, passphrase.data(), static_cast<int>(passphrase.size()));
-    if (rc != SQLITE_OK) return rc;
     rc = keepTempInMemory(*db);
     if (rc != SQLITE_OK) return rc;
     // The page size of a file is fixed by its first write; only a file that
-    // is still empty takes it.
+    // is still empty takes it. An empty file has no schema to read, so this
+    // needs no key yet.
     CipherFile* f = mainFileOf(*db);
     sqlite3_int64 size = -1;
     if (f && f->real->pMethods->xFileSize(f->real, &size) == SQLITE_OK && size == 0) {
@@ -863,6 +845,20 @@ int openKeyed(const char* path, sqlite3** db, std::string_view passphrase, int p
         sqlite3_free(sql);
     }
     return rc;
+}
+
+int openKeyed(const char* path, sqlite3** db, std::string_view passphrase, int pageSize,
+              int flags) {
+    try {
+        t_keyForNextOpen = passphrase.empty() ? nullptr : keyFor(passphrase);
+    } catch (const std::bad_alloc&) {
+        *db = nullptr;
+        return SQLITE_NOMEM;
+    }
+    const int rc = open(path, db, flags, pageSize);
+    t_keyForNextOpen.reset();
+    if (rc != SQLITE_OK) return rc;
+    return key(*db, passphrase.data(), static_cast<int>(passphrase.size()));
 }
 
 int key(sqlite3* db, const void* passphrase, int length) {

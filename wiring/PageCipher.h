@@ -11,7 +11,12 @@
 //
 // The same keys can be given in SQL: PRAGMA key / hexkey / rekey / hexrekey
 // (hex: the passphrase bytes written as hex digits). WAL is refused on this
-// VFS, and keyed connections keep temporary data in memory.
+// VFS. Open connections with open() or openKeyed() below: a connection
+// opened on the VFS by name with sqlite3_open_v2 works too, but only key()
+// and rekey() then move its temporary data into memory, PRAGMA key cannot.
+// Only the main database is encrypted: the system SQLite ignores
+// ATTACH ... KEY and reads an attached schema before any key could be given,
+// so attached databases are plain (the store attaches none).
 #include <array>
 #include <cstdint>
 #include <sqlite3.h>
@@ -28,7 +33,7 @@ inline constexpr std::string_view kKdfSalt = "tovark-wiring-store-v1";
 inline constexpr unsigned kKdfIterations = 100000;
 
 // Page size given to a database file that is still empty when it is opened
-// with openKeyed (SQLite's own default here is 4096).
+// with open or openKeyed (SQLite's own default here is 4096).
 inline constexpr int kDefaultPageSize = 1024;
 
 using DerivedKey = std::array<std::uint8_t, 32>;
@@ -37,13 +42,15 @@ using DerivedKey = std::array<std::uint8_t, 32>;
 // Safe to call from any thread, any number of times. Returns an SQLite code.
 int registerVfs();
 
-// Opens `path` on the VFS (registering it first). Like sqlite3_open_v2, *db is
-// set whenever memory allowed it, also on failure, and must be closed.
-int open(const char* path, sqlite3** db, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+// Opens `path` on the VFS (registering it first), keeps its temporary data
+// (temporary tables, sorts, statement journals) in memory, and gives a file
+// that is still empty `pageSize`. Like sqlite3_open_v2, *db is set whenever
+// memory allowed it, also on failure, and must be closed.
+int open(const char* path, sqlite3** db, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+         int pageSize = kDefaultPageSize);
 
-// The store's pattern in one call: open on the VFS, key with `passphrase`
-// (empty: plain), keep temporary data in memory, and give a still empty file
-// `pageSize`. Returns the first failing SQLite code.
+// The store's pattern in one call: open as above, then key with
+// `passphrase` (empty: plain). Returns the first failing SQLite code.
 int openKeyed(const char* path, sqlite3** db, std::string_view passphrase,
               int pageSize = kDefaultPageSize,
               int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

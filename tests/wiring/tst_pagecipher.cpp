@@ -299,7 +299,7 @@ private slots:
         QVERIFY(!wiringdb::isKeyed(db.h));
         QCOMPARE(exec(db.h, "CREATE TABLE x(a)"), SQLITE_OK);
         db.close();
-        QCOMPARE(fileBytes(path("nokey.db")).left(16), kPlainHeader);
+        QCOMPARE(fileBytes(path("nokey.db")).left(18), kPlainHeader + QByteArray("\x04\x00", 2));
     }
 
     // plain -> alpha -> beta -> none on one connection, which keeps working.
