@@ -57,6 +57,14 @@ TPrsetSaveLoadForm::TPrsetSaveLoadForm(MixerSession& session, TData& data, QWidg
 TPrsetSaveLoadForm::~TPrsetSaveLoadForm() {
     // No notification may reach a half-destroyed window.
     registration_.reset();
+    session_.endTransfers();
+}
+
+void TPrsetSaveLoadForm::done(int result) {
+    // Nobody is left to see a transfer through: it ends here as failed, so
+    // the mixer's later answers do not count and nothing stays "running".
+    session_.endTransfers();
+    QDialog::done(result);
 }
 
 void TPrsetSaveLoadForm::buildLayout() {

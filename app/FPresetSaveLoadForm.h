@@ -96,6 +96,9 @@ public slots:
     void devTypeRadioClick();
     void deletPresetClick();
 
+    // Closing the dialog ends its backup, restore or preset transfer.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

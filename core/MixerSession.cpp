@@ -92,19 +92,29 @@ bool MixerSession::openLink(int linkType, const QString& address, QString* error
 }
 
 void MixerSession::closeLink() {
-    if (!client_) return;
-    endOperationsOnLinkLoss();
-    std::unique_ptr<Client> old = std::move(client_);
-    commands_.setClient(nullptr);
-    if (old->isConnected())
-        old->close();
-    else if (linkType_ == LINK_TCP)
-        ClientSocket1.close(); // still connecting
-    framer_.clear();
-    mcuVer_ = 0;
-    emit linkDown();
+    dropLink();
 }
 
+void MixerSession::dropLink() {
+    if (!client_) return;
+    // The client is detached and its port or socket closed before anything
+    // that can run a nested event loop (the messages that end a transfer):
+    // a handler inside that loop may end the link again and must find it gone.
+    std::unique_ptr<Client> old = std::move(client_);
+    commands_.setClient(nullptr);
+    if (old->isConnected()) old->close();
+    // Also gives up a TCP connection that is still being made.
+    if (linkType_ == LINK_TCP)
+        ClientSocket1.close();
+    else
+        m_port.close();
+    old.reset();
+    framer_.clear();
+    mcuVer_ = 0;
+    const RunningTransfers ended = takeRunningTransfers();
+    emit linkDown();
+    reportTransfersFailed(ended, true);
+}
 void MixerSession::adoptClient(std::unique_ptr<Client> client) {
     closeLink();
     framer_.clear();
@@ -144,48 +154,56 @@ void MixerSession::onLinkUp() {
 }
 
 void MixerSession::onLinkLost() {
-    if (!client_) return;
-    endOperationsOnLinkLoss();
-    std::unique_ptr<Client> old = std::move(client_);
-    commands_.setClient(nullptr);
-    if (linkType_ == LINK_TCP)
-        ClientSocket1.close();
-    else
-        m_port.close();
-    old.reset();
-    framer_.clear();
-    mcuVer_ = 0;
-    emit linkDown();
+    dropLink();
 }
 
-void MixerSession::endOperationsOnLinkLoss() {
-    // Whatever waits for the mixer now will never hear from it: end it as
-    // failed so that no dialog waits forever.
-    if (backup_.backupRunning()) {
-        backup_.stopBackup();
+MixerSession::RunningTransfers MixerSession::takeRunningTransfers() {
+    RunningTransfers r;
+    r.backup = backup_.backupRunning();
+    if (r.backup) backup_.stopBackup();
+    r.restore = std::exchange(restoreRunning_, false);
+    r.presetTransfer = std::exchange(presetTransfer_, 0);
+    r.presetType = presetTransferType_;
+    r.firmware = firmwareRunning_;
+    r.firmwareTarget = curTarget;
+    return r;
+}
+
+void MixerSession::reportTransfersFailed(const RunningTransfers& ended, bool linkLost) {
+    // Whatever waited for the mixer will never hear from it now: end it as
+    // failed so that no dialog waits forever. Every flag has been cleared
+    // already, so whatever happens in the boxes' event loops starts afresh.
+    if (ended.backup) {
         data_.statusMode = -1;
-        platform::dialogs().message(
-            QStringLiteral("The link to the mixer was lost: the backup is incomplete and no "
-                           "file was written."));
+        if (linkLost)
+            platform::dialogs().message(
+                QStringLiteral("The link to the mixer was lost: the backup is incomplete and no "
+                               "file was written."));
         notifyTransferState(1);
     }
-    if (restoreRunning_) {
-        restoreRunning_ = false;
+    if (ended.restore) {
         data_.statusMode = -1;
-        platform::dialogs().message(
-            QStringLiteral("The link to the mixer was lost: the restore did not finish."));
+        if (linkLost)
+            platform::dialogs().message(
+                QStringLiteral("The link to the mixer was lost: the restore did not finish."));
         notifyTransferState(1);
     }
-    if (presetTransfer_ == 1) {
-        presetTransfer_ = 0;
+    if (ended.presetTransfer == 1) {
         data_.statusMode = -1;
         notifyPresetReceived();
-    } else if (presetTransfer_ == 2) {
-        presetTransfer_ = 0;
+    } else if (ended.presetTransfer == 2) {
         data_.statusMode = -1;
-        notifyPresetLoaded(presetTransferType_);
+        notifyPresetLoaded(ended.presetType);
     }
-    if (firmwareRunning_) notifyFirmwareResult(curTarget, FW_RESULT_FAILED);
+    if (ended.firmware && linkLost) notifyFirmwareResult(ended.firmwareTarget, FW_RESULT_FAILED);
+}
+
+void MixerSession::endTransfers() {
+    // The dialog that waited for them has gone: the mixer's later answers
+    // must not count, and nothing is reported to a window that is not there.
+    RunningTransfers ended = takeRunningTransfers();
+    ended.firmware = false;
+    if (ended.backup || ended.restore || ended.presetTransfer != 0) data_.statusMode = -1;
 }
 
 void MixerSession::readSerial() {
@@ -403,10 +421,21 @@ void MixerSession::memExptBtnClick() {
         notifyTransferState(1);
         return;
     }
+    endReplacedRun();
     backup_.startBackup();
     notifyTransferState(0);
     data_.statusMode = 5;
     sendBackupRequest(client_.get());
+}
+
+void MixerSession::endReplacedRun() {
+    // A backup or restore that a new one replaces has failed: its packets or
+    // acknowledgements no longer count.
+    RunningTransfers ended;
+    ended.backup = backup_.backupRunning();
+    if (ended.backup) backup_.stopBackup();
+    ended.restore = std::exchange(restoreRunning_, false);
+    reportTransfersFailed(ended, false);
 }
 
 bool MixerSession::loadBackupFile() {
@@ -427,6 +456,7 @@ bool MixerSession::memImptBtnClick() {
         notifyTransferState(1);
         return false;
     }
+    endReplacedRun();
     notifyTransferState(0);
     data_.statusMode = 5;
     restoreRunning_ = true;

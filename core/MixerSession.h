@@ -56,7 +56,8 @@ public:
     // Returns false (with the reason) when the link could not even be
     // started; the client is then gone again and linkDown() was emitted.
     bool openLink(int linkType, const QString& address, QString* error = nullptr);
-    // Closes and deletes the link client.
+    // Closes and deletes the link client; a backup, restore, preset transfer
+    // or firmware update that was running ends as failed.
     void closeLink();
     // Takes over a client that needs no port or socket of this session (one
     // that records what is written, for tests and fuzzing) as the link.
@@ -123,6 +124,9 @@ public:
     BackupImage& backupImage() { return backup_; }
     const BackupFileFormat& backupFileFormat() const;
     bool restoreRunning() const { return restoreRunning_; }
+    // The dialog of the transfers has closed: a running backup, restore or
+    // single-preset transfer ends as failed, silently.
+    void endTransfers();
 
     // ---- firmware --------------------------------------------------------
     // Takes over a completely loaded set of images in one step.
@@ -161,11 +165,23 @@ signals:
     void lcdImageDone();
 
 private:
+    struct RunningTransfers {
+        bool backup = false;
+        bool restore = false;
+        int presetTransfer = 0;
+        int presetType = 0;
+        bool firmware = false;
+        int firmwareTarget = 0;
+    };
+    // Clears the running flags and returns what was running.
+    RunningTransfers takeRunningTransfers();
+    void reportTransfersFailed(const RunningTransfers& ended, bool linkLost);
+    void endReplacedRun();
+    void dropLink();
     void onLinkUp();
     void onLinkLost();
     void readSerial();
     void readSocket();
-    void endOperationsOnLinkLoss();
     FirmwareSource firmwareSource() const;
     void handleNameList(const QByteArray& frame);
     void handleBackupPacket(const QByteArray& frame);

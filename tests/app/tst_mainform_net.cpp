@@ -1,9 +1,10 @@
 // The main window against the mixer emulator: found over UDP + TCP or on a
 // pseudo-terminal, connected, dropped and connected again.
+#include "app/FPresetSaveLoadForm.h"
 #include "app/MainForm.h"
 #include "controls/XShapeLed.h"
 #include "platform/Dialogs.h"
-#include "support/MixerEmulator.h"
+#include "support/SessionFixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -44,6 +45,26 @@ class TestMainForm : public QObject {
                 out << f;
         }
         return out;
+    }
+
+    // Starts a transfer on the window's link: "backup", "restore" or
+    // "preset" (a Scene preset upload); true when it runs.
+    bool startTransfer(TMainForm& w, const QString& op) {
+        MixerSession& session = w.session();
+        if (op == "backup") {
+            data->backupPath = lib.filePath("all.ept");
+            session.memExptBtnClick();
+            return true;
+        }
+        if (op == "restore") {
+            const QString file = lib.filePath("restore.ept");
+            if (!MixerEmulator::run({"--seed", "other", "--expect-backup", file})) return false;
+            dialogs->queueConfirm(true);
+            dialogs->queueFile(file);
+            return session.memImptBtnClick();
+        }
+        session.sendUploadPreset(PT_SCENE, 0);
+        return true;
     }
 
 private slots:
@@ -158,6 +179,131 @@ private slots:
             QTest::qWait(300);
             w.grab().save(qEnvironmentVariable("TOVARK_SCREENSHOT_DIR") + "/main-window.png");
         }
+        w.close();
+    }
+
+    // Disconnect or program exit while a transfer runs: the box that reports
+    // its end runs a nested event loop, in which the mixer really goes away.
+    // Nothing may touch the link client the loop has deleted; the transfer
+    // ends as failed, once, and the shutdown action runs once, after every
+    // port has been closed.
+    void disconnectOrExitDuringATransfer_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("exit");
+        for (const char* op : {"backup", "restore", "preset"}) {
+            QTest::newRow(qPrintable(QString("%1, disconnect").arg(op))) << op << false;
+            QTest::newRow(qPrintable(QString("%1, exit").arg(op))) << op << true;
+        }
+    }
+    void disconnectOrExitDuringATransfer() {
+        QFETCH(QString, op);
+        QFETCH(bool, exit);
+        NotifyRecorder presetDialog(PRESET_DIALOG_CLASS);
+        auto emu = std::make_unique<MixerEmulator>();
+        // Replies come late enough for the transfer to be under way.
+        QVERIFY(emu->start({"--delay-ms", "300"}));
+        TMainForm::Options o = options({});
+        o.startDiscovery = false;
+        TMainForm* window = nullptr;
+        int shutdowns = 0;
+        bool portsClosedAtShutdown = false;
+        o.shutdown = [&] {
+            ++shutdowns;
+            portsClosedAtShutdown =
+                !window->session().socket().active() && !window->session().serialPort().connected();
+        };
+        TMainForm w(*data, o);
+        window = &w;
+        w.show();
+        QVERIFY(w.session().openLink(MixerSession::LINK_TCP, "127.0.0.1:5000"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().isLinkConnected(), 5000);
+        QVERIFY(startTransfer(w, op));
+        QTest::qWait(100);
+
+        dialogs->setNestedLoop(200, [&](const QString&) {
+            if (emu) emu.reset(); // the mixer goes away while the box is open
+        });
+        if (exit) {
+            w.close();
+        } else {
+            w.refreshAllowed = 1;
+            w.connectButtonClick();
+        }
+        QTest::qWait(300);
+        dialogs->setNestedLoop(-1);
+
+        QVERIFY(!w.session().client());
+        QVERIFY(!w.xled->dp_active());
+        QCOMPARE(w.connectButton->text(), QString("Connect"));
+        QCOMPARE(data->statusMode, -1);
+        const QStringList lost = dialogs->messages().filter("The link to the mixer was lost");
+        if (op == "preset") {
+            QCOMPARE(presetDialog.values(NOTIFY_PRESET_RECEIVED).size(), 1);
+            QVERIFY(lost.isEmpty());
+        } else {
+            QCOMPARE(presetDialog.values(NOTIFY_TRANSFER_STATE), QList<qintptr>({0, 1}));
+            QCOMPARE(lost.size(), 1);
+        }
+        QVERIFY(!QFile::exists(lib.filePath("all.ept")));
+        if (exit) {
+            QCOMPARE(shutdowns, 1);
+            QVERIFY(portsClosedAtShutdown);
+            w.close();
+            QCOMPARE(shutdowns, 1);
+        }
+    }
+
+    // A transfer ends when its dialog closes or a new run replaces it; a
+    // later Disconnect then has nothing to report.
+    void transferEndsWithItsDialogOrItsSuccessor() {
+        NotifyRecorder recorder("NoSuchWindow");
+        MixerEmulator emu;
+        QVERIFY(emu.start({"--delay-ms", "300"}));
+        TMainForm::Options o = options({});
+        o.startDiscovery = false;
+        TMainForm w(*data, o);
+        QVERIFY(w.session().openLink(MixerSession::LINK_TCP, "127.0.0.1:5000"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().isLinkConnected(), 5000);
+        MixerSession& session = w.session();
+
+        // Backup, then the dialog is closed.
+        {
+            TPrsetSaveLoadForm dialog(session, *data, &w);
+            dialog.show();
+            QVERIFY(startTransfer(w, "backup"));
+            QVERIFY(session.backupImage().backupRunning());
+            dialog.close();
+            QVERIFY(!session.backupImage().backupRunning());
+            QCOMPARE(data->statusMode, -1);
+        }
+        // Restore, then the dialog goes away without being closed first.
+        {
+            auto dialog = std::make_unique<TPrsetSaveLoadForm>(session, *data, &w);
+            QVERIFY(startTransfer(w, "restore"));
+            QVERIFY(session.restoreRunning());
+            dialog.reset();
+            QVERIFY(!session.restoreRunning());
+        }
+        // A restore replaces a running backup: the backup ends as failed
+        // and its late packets write no file.
+        {
+            NotifyRecorder presetDialog(PRESET_DIALOG_CLASS);
+            QVERIFY(startTransfer(w, "backup"));
+            QVERIFY(startTransfer(w, "restore"));
+            QVERIFY(!session.backupImage().backupRunning());
+            QVERIFY(session.restoreRunning());
+            QCOMPARE(presetDialog.values(NOTIFY_TRANSFER_STATE), QList<qintptr>({0, 1, 0}));
+            QTest::qWait(500);
+            QVERIFY(!QFile::exists(lib.filePath("all.ept")));
+            TPrsetSaveLoadForm dialog(session, *data, &w);
+            dialog.reject();
+            QVERIFY(!session.restoreRunning());
+        }
+        dialogs->clear();
+        w.refreshAllowed = 1;
+        w.connectButtonClick(); // Disconnect
+        QVERIFY(!session.client());
+        QVERIFY(dialogs->messages().filter("The link to the mixer was lost").isEmpty());
         w.close();
     }
 };
