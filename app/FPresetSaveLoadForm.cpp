@@ -102,8 +102,11 @@ void TPrsetSaveLoadForm::buildLayout() {
         preList->setUniformItemSizes(true);
         preList->setStyleSheet(QStringLiteral("QListWidget::item { height: 16px; }"));
     }
-    // The list's click also follows keyboard moves, as a list box's does.
-    connect(preList, &QListWidget::currentRowChanged, this, &TPrsetSaveLoadForm::preListClick);
+    // Only a highlighted row counts as selected: a click, or a keyboard move
+    // that highlights. The row Qt makes current when the list takes the focus
+    // is not highlighted and must not become the target of Delete or Save.
+    preList->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(preList, &QListWidget::itemSelectionChanged, this, &TPrsetSaveLoadForm::preListClick);
     connect(preList, &QListWidget::itemClicked, this, &TPrsetSaveLoadForm::preListClick);
     connect(preList, &QListWidget::itemDoubleClicked, this, &TPrsetSaveLoadForm::preListDblClick);
 
@@ -361,7 +364,8 @@ bool TPrsetSaveLoadForm::chooseBackupFile() {
 // ---------------------------------------------------------------- handlers
 
 void TPrsetSaveLoadForm::preListClick() {
-    selectedIndex = preList->currentRow();
+    const QModelIndexList rows = preList->selectionModel()->selectedRows();
+    selectedIndex = rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void TPrsetSaveLoadForm::preListDblClick() {

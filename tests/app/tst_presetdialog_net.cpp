@@ -43,8 +43,7 @@ class TestPresetDialog : public QObject {
     // dialog has shown the four lists.
     bool connectTo(const QStringList& extra) {
         emu = std::make_unique<MixerEmulator>();
-        if (!openEmulatorLink(*session, *emu, "tcp", extra))
-            return false;
+        if (!openEmulatorLink(*session, *emu, "tcp", extra)) return false;
         return QTest::qWaitFor([&] { return dlg->stsEd->text() == LISTS_LOADED; }, 10000);
     }
 
@@ -99,7 +98,18 @@ private slots:
         platform::setDialogs(nullptr);
     }
 
+    // Activated as a window manager does: the list takes the focus, and Qt
+    // makes its first row current without highlighting it.
+    void activate() {
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        dlg->preList->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(dlg->preList->hasFocus());
+        QTest::qWait(20);
+    }
+
     void shownState() {
+        activate();
         QCOMPARE(dlg->windowTitle(), QString("Save/Load Presets "));
         QCOMPARE(dlg->size(), QSize(804, 589));
         QVERIFY(radio(0)->isChecked());
@@ -374,6 +384,28 @@ private slots:
                                                                     "06"
                                                                     "40")}));
         QCOMPARE(dlg->preList->item(6)->text(), QString("007.------empty-----"));
+    }
+
+    // Focus alone selects nothing, also after the dialog has been left and
+    // activated again; a keyboard move that highlights a row does select it.
+    void deleteWithNothingHighlighted() {
+        QVERIFY(connectTo({"--seed", "none"}));
+        activate();
+        QVERIFY(dlg->preList->selectedItems().isEmpty());
+        QTest::mouseClick(dlg->deletPreset, Qt::LeftButton);
+        QCOMPARE(dlg->stsEd->text(), QString("No item selected or selected item is empty"));
+        QCOMPARE(dlg->selectedIndex, -1);
+        dlg->preList->clearFocus();
+        activate();
+        QTest::mouseClick(dlg->importBtn, Qt::LeftButton);
+        QCOMPARE(dlg->stsEd->text(), QString("No item selected or selected item is empty"));
+        QTest::qWait(200);
+        for (int c : {0x16, 0x17, 0x32})
+            QVERIFY(sent(c).isEmpty());
+        dlg->preList->setFocus();
+        QTest::keyClick(dlg->preList, Qt::Key_Down);
+        QCOMPARE(dlg->preList->selectedItems().size(), 1);
+        QCOMPARE(dlg->selectedIndex, dlg->preList->row(dlg->preList->selectedItems().first()));
     }
 
     void nothingSelected() {
