@@ -72,11 +72,23 @@ TFirmwareWindow::TFirmwareWindow(MixerSession& session, const TData& data, int r
 
 TFirmwareWindow::~TFirmwareWindow() {
     registration_.reset();
+    endUpdate();
+}
+
+void TFirmwareWindow::done(int result) {
+    endUpdate();
+    QDialog::done(result);
+}
+
+void TFirmwareWindow::endUpdate() {
     passTimer_.stop();
     gapTimer_.stop();
-    // Closed in the middle of an update: the blocks of the current target
-    // still follow the mixer's acknowledgements, but nothing starts after it.
-    if (phase_ != Phase::Idle) session_.setFirmwareUpdateRunning(false);
+    // Closed in the middle of an update: the update ends here and the session
+    // sends no further block of it, so a later start begins on a quiet wire.
+    if (phase_ != Phase::Idle) {
+        phase_ = Phase::Idle;
+        session_.setFirmwareUpdateRunning(false);
+    }
 }
 
 void TFirmwareWindow::buildLayout() {
@@ -172,7 +184,7 @@ TFirmwareWindow::TargetState TFirmwareWindow::targetState(int target) const {
 void TFirmwareWindow::btnTotalClick() {
     // Starting again at the MCU while the blocks of a target still flow
     // would mix two updates on the wire.
-    if (isRunning()) {
+    if (isRunning() || session_.firmwareUpdateRunning()) {
         DebugPrint("firmware update runs already");
         return;
     }

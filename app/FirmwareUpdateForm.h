@@ -63,6 +63,8 @@ public:
     void windowMessage(unsigned msg, quintptr wParam, qintptr lParam) override;
 
     bool isRunning() const { return phase_ != Phase::Idle; }
+    // Closing the window ends a running update.
+    void done(int result) override;
     TargetState targetState(int target) const;
     int rebootDelay() const { return rebootDelay_; }
 
@@ -98,6 +100,7 @@ private:
     void showStatus(int code);
     void afterWait(int t, TargetState state);
     void finishUpdate();
+    void endUpdate();
     bool allTargetsDone() const;
 
     MixerSession& session_;

@@ -115,6 +115,7 @@ void MixerSession::dropLink() {
     emit linkDown();
     reportTransfersFailed(ended, true);
 }
+
 void MixerSession::adoptClient(std::unique_ptr<Client> client) {
     closeLink();
     framer_.clear();
@@ -166,6 +167,7 @@ MixerSession::RunningTransfers MixerSession::takeRunningTransfers() {
     r.presetType = presetTransferType_;
     r.firmware = firmwareRunning_;
     r.firmwareTarget = curTarget;
+    streamTarget_ = -1;
     return r;
 }
 
@@ -525,18 +527,32 @@ void MixerSession::handlePresetLoaded(const QByteArray& frame) {
     notifyPresetLoaded(byteAt(frame, 9) - 1);
 }
 
+void MixerSession::setFirmwareUpdateRunning(bool running) {
+    firmwareRunning_ = running;
+    // An update that ends, however, sends nothing more: acknowledgements of
+    // its last block that are still on the way must not pull further blocks
+    // onto the wire, where a new update may already have begun.
+    streamTarget_ = -1;
+}
+
 void MixerSession::handleUpdateReady(const QByteArray& frame) {
     if (frame.size() < 14) return; // no status byte
+    // A reply that no running update asked for starts nothing.
+    if (!firmwareRunning_) return;
     const int t = byteAt(frame, 9);
     const int s = byteAt(frame, 12);
     if (s != 0 || t != curTarget) {
+        streamTarget_ = -1;
         notifyFirmwareResult(curTarget, FW_RESULT_NOT_READY);
         return;
     }
     if (curTarget >= 0 && curTarget <= 3) {
+        streamTarget_ = curTarget;
+        nextBlock_ = 1;
         sendFirmwareBlock(0, curTarget);
         DebugPrintInt("@@@@@ready fireware update with dindex is : ", curTarget);
     } else if (curTarget == 4) {
+        streamTarget_ = curTarget;
         sendLcdBlock(0, 0);
     }
 }
@@ -547,18 +563,27 @@ void MixerSession::handleBlockAck(const QByteArray& frame) {
     const int b = (byteAt(frame, 10) << 8) | byteAt(frame, 11);
     const int s = byteAt(frame, 12);
     const int i = byteAt(frame, 13);
+    // Only the target whose blocks are flowing is answered, and only for the
+    // block that the last one sent asks for: a late or repeated
+    // acknowledgement never puts a block on the wire out of turn.
+    if (!firmwareRunning_ || g != streamTarget_) return;
+    if (g < 4 && s == 0 && b != nextBlock_) return;
     const auto& count = firmware_->blockCount();
     if (s == 0 && ((g < 4 && b < count[g]) || (g == 4 && i < LCD_IMAGE_COUNT))) {
-        if (g < 4)
+        if (g < 4) {
+            nextBlock_ = b + 1;
             sendFirmwareBlock(b, g);
-        else
+        } else {
             sendLcdBlock(b, i);
+        }
         notifyFirmwareProgress(b, i);
         // The windows repaint when this returns to the event loop; the next
         // acknowledgement cannot come before that.
     } else if (s == 0 && ((g < 4 && b == count[g]) || (g == 4 && i == LCD_IMAGE_COUNT))) {
+        streamTarget_ = -1;
         notifyFirmwareResult(g, FW_RESULT_DONE);
     } else if (s == 1) {
+        streamTarget_ = -1;
         notifyFirmwareResult(g, FW_RESULT_FAILED);
     }
 }

@@ -133,9 +133,12 @@ public:
     void setFirmwareImages(std::unique_ptr<FirmwareImages> images);
     const FirmwareImages& firmwareImages() const { return *firmware_; }
     // The target the firmware window is updating, and whether an update runs
-    // (a link lost during it fails the current target).
+    // (a link lost during it fails the current target). The session answers
+    // the mixer's ready replies and acknowledgements only while an update
+    // runs; once it has ended no further block goes out, and a new update
+    // may only start then.
     int curTarget = 0;
-    void setFirmwareUpdateRunning(bool running) { firmwareRunning_ = running; }
+    void setFirmwareUpdateRunning(bool running);
     bool firmwareUpdateRunning() const { return firmwareRunning_; }
 
     // ---- DSP image read --------------------------------------------------
@@ -208,6 +211,10 @@ private:
     bool restoreRunning_ = false;
     bool firmwareRunning_ = false;
     std::uint8_t mcuVer_ = 0;
+    // The target whose blocks are flowing (-1: none) and the block number
+    // its next acknowledgement must ask for.
+    int streamTarget_ = -1;
+    int nextBlock_ = 0;
     // A single-preset request whose answer is awaited: 0 none, 1 upload, 2 load.
     int presetTransfer_ = 0;
     int presetTransferType_ = 0;

@@ -358,7 +358,8 @@ private slots:
         int prepares = 0;
         for (const QByteArray& f : updateFrames(emu->frames(link))) {
             if (frameCode(f) == 0xF8) ++prepares;
-            if (frameCode(f) == 0xFA || frameCode(f) == 0xF0) begins << static_cast<unsigned char>(f[9]);
+            if (frameCode(f) == 0xFA || frameCode(f) == 0xF0)
+                begins << static_cast<unsigned char>(f[9]);
         }
         QCOMPARE(prepares, 1);
         QCOMPARE(begins, beginsSent);
@@ -432,6 +433,39 @@ private slots:
         dialogs->queueConfirm(false);
         window->btnTotalClick();
         QCOMPARE(dialogs->log().size(), 2);
+    }
+
+    // The window closed in the middle of a target and opened again: the old
+    // update has ended, so the new one begins on a quiet wire, with no
+    // block of the old stream between or after its prepare and begin.
+    void closedMidTargetThenStartedAgain() {
+        loadImages();
+        QVERIFY(connectTo("tcp", {"--delay-ms", "60"}));
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, 10000);
+        makeWindow();
+        dialogs->queueConfirm(true);
+        window->btnTotalClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!withCode(emu->frames("tcp"), 0xFB).isEmpty(), 10000);
+        window->close();
+        QVERIFY(!session->firmwareUpdateRunning());
+        window.reset();
+        makeWindow();
+        dialogs->queueConfirm(true);
+        window->btnTotalClick();
+        QVERIFY(window->isRunning());
+        // The MCU is done when the reboot wait begins (the clock stands still).
+        QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>("txtSLB")->isVisible(), 10000);
+        QTest::qWait(300);
+        const QList<QByteArray> frames = updateFrames(emu->frames("tcp"));
+        const qsizetype secondPrepare = frames.lastIndexOf(QByteArray::fromHex(prepareHex));
+        QVERIFY(secondPrepare > 0);
+        QList<QByteArray> expected = {QByteArray::fromHex(prepareHex),
+                                      QByteArray::fromHex(beginHex[0])};
+        for (int b = 0; b < imageBlocks[0]; ++b)
+            expected << blockFrame(0, b, padded[0]);
+        QCOMPARE(frames.mid(secondPrepare), expected);
+        QCOMPARE(window->targetState(0), TFirmwareWindow::Pending);
+        QCOMPARE(status(), QString());
     }
 
     // Not a check: saves a picture of the window part-way through an update
