@@ -5,6 +5,8 @@
 #include "protocol/Notifications.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr int RECEIVE_BUFFER_SIZE = 8192;
@@ -600,23 +602,43 @@ void MixerSession::handleDspData(const QByteArray& frame) {
     const int q = (byteAt(frame, 10) << 8) | byteAt(frame, 11);
     emit dspProgress(q);
     const QByteArrayView bytes = QByteArrayView(frame).sliced(12, frame.size() - 13);
-    // Never more than one image: packets beyond it are dropped.
-    if (dspData_.size() + bytes.size() <= qsizetype(DSP_LAST_PACKET) * DSP_PACKET_DATA)
-        dspData_.append(bytes);
-    if (q == DSP_LAST_PACKET) {
-        stopDspWatchdog();
-        if (dspData_.size() == qsizetype(DSP_LAST_PACKET) * DSP_PACKET_DATA) {
-            saveDspImage(d, dspData_);
-        } else {
-            // A packet went missing: an image with a hole is no image.
-            platform::dialogs().message(
-                QStringLiteral("The DSP data is incomplete: %1 of %2 packets arrived. No file "
-                               "was written.")
-                    .arg(dspData_.size() / DSP_PACKET_DATA)
-                    .arg(DSP_LAST_PACKET));
-        }
-        dspData_.clear();
-        dspReady = 1;
+    // Each packet has its own place in the image; anything that is not one
+    // of the image's packets is dropped.
+    if (q < 1 || q > DSP_LAST_PACKET || bytes.size() != DSP_PACKET_DATA) return;
+    if (dspData_.isEmpty()) {
+        dspData_ = QByteArray(qsizetype(DSP_LAST_PACKET) * DSP_PACKET_DATA, '\0');
+        dspArrivals_.assign(DSP_LAST_PACKET, 0);
+    }
+    std::uint8_t& arrivals = dspArrivals_[std::size_t(q - 1)];
+    if (arrivals < 2) ++arrivals;
+    std::memcpy(dspData_.data() + qsizetype(q - 1) * DSP_PACKET_DATA, bytes.data(),
+                DSP_PACKET_DATA);
+    if (q != DSP_LAST_PACKET) return;
+
+    stopDspWatchdog();
+    dspReady = 1; // the read is over, whatever the boxes below let happen
+    const auto arrived = std::count_if(dspArrivals_.begin(), dspArrivals_.end(),
+                                       [](std::uint8_t n) { return n > 0; });
+    const auto repeated = std::count_if(dspArrivals_.begin(), dspArrivals_.end(),
+                                        [](std::uint8_t n) { return n > 1; });
+    const QByteArray image = std::exchange(dspData_, QByteArray());
+    dspArrivals_.clear();
+    if (arrived == DSP_LAST_PACKET && repeated == 0) {
+        saveDspImage(d, image);
+    } else if (repeated > 0) {
+        // A packet that came twice may stand where another one belongs:
+        // such an image cannot be trusted.
+        platform::dialogs().message(
+            QStringLiteral("The DSP data is damaged: %1 packets arrived more than once. No file "
+                           "was written.")
+                .arg(repeated));
+    } else {
+        // A packet went missing: an image with a hole is no image.
+        platform::dialogs().message(
+            QStringLiteral("The DSP data is incomplete: %1 of %2 packets arrived. No file "
+                           "was written.")
+                .arg(arrived)
+                .arg(DSP_LAST_PACKET));
     }
 }
 
@@ -643,6 +665,7 @@ void MixerSession::tmrcheckerTimer() {
     if (dspWatchdogCount >= DSP_WATCHDOG_TICKS) {
         dspReady = 1;
         dspData_.clear();
+        dspArrivals_.clear();
         stopDspWatchdog();
         platform::dialogs().message(QStringLiteral("No reponsed ,please recall once"));
     }

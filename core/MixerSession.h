@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 // What the conversion tool does differently on the same link.
 struct SessionVariant {
@@ -218,7 +219,10 @@ private:
     // A single-preset request whose answer is awaited: 0 none, 1 upload, 2 load.
     int presetTransfer_ = 0;
     int presetTransferType_ = 0;
+    // The image of the running DSP read, and how often each of its packets
+    // arrived (0, 1, or 2 for more than once).
     QByteArray dspData_;
+    std::vector<std::uint8_t> dspArrivals_;
     QTimer tmrchecker;
     QString programFolder_;
 };

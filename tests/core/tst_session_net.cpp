@@ -389,9 +389,10 @@ private slots:
         session->DSPbtn1Click(0);
         QTRY_COMPARE_WITH_TIMEOUT(dialogs->messages().size(), 2, 20000);
         QCOMPARE(dialogs->messages().last(), QString("Receiver Data over!"));
-        const QByteArray image = readFile(work.filePath("DSP1.bin"));
-        QCOMPARE(image.size(), 256 * 321 + 2);
-        QVERIFY(image.endsWith("\r\n"));
+        // Byte for byte what the emulator sent, in packet order.
+        const QString expected = work.filePath("expected-dsp.bin");
+        QVERIFY(MixerEmulator::run({"--seed", "dsp", "--expect-dsp", "2", expected}));
+        QCOMPARE(readFile(work.filePath("DSP1.bin")), readFile(expected));
         const QList<QByteArray> requests = withCode(emu->frames("tcp"), 0xF2);
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.first(), QByteArray::fromHex("0120030F00010001F2020101010140"));

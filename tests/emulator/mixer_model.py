@@ -118,6 +118,10 @@ class Mixer:
         data = self._rng("dsp", d, q).randbytes(w.DSP_DATA)
         return self._finish(w.build(0xF2, bytes([d, q >> 8, q & 0xFF]) + data))
 
+    def dsp_file(self, d):
+        # The data bytes of each frame exactly as sent (--at-cut included).
+        return b"".join(self.dsp_frame(d, q)[12 : 12 + w.DSP_DATA] for q in range(1, 322)) + b"\r\n"
+
     def backup_frames(self):
         with self.lock:
             return [self.backup[p] for p, _, _ in self.plan()]

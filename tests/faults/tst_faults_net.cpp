@@ -250,15 +250,31 @@ private slots:
         QCOMPARE(dialogs->messages().size(), 1);
         QVERIFY(dialogs->messages().first().contains("incomplete"));
 
-        // More packets than an image holds are not collected.
+        // One packet twice and another one missing: as many bytes as an
+        // image, but no image. Nothing is written.
         session->DSPbtn1Click(1);
-        for (int q = 1; q <= 400; ++q)
-            session->framer().feed(dspFrame(3, q == 321 ? 1 : q));
-        QCOMPARE(session->dspData().size(), 321 * 256);
+        for (int q = 1; q <= 321; ++q)
+            session->framer().feed(dspFrame(3, q == 200 ? 199 : q));
+        QCOMPARE(session->dspReady, std::uint8_t(1));
+        QCOMPARE(dialogs->messages().size(), 2);
+        QVERIFY(dialogs->messages().last().contains("more than once"));
+        QVERIFY(filesInWork().isEmpty());
+
+        // Packets beyond the image and repeated stray streams are dropped; a
+        // read in which each packet came once, in any order, is saved byte
+        // for byte in packet order.
+        session->DSPbtn1Click(1);
+        for (int q = 322; q <= 400; ++q)
+            session->framer().feed(dspFrame(3, q));
+        QByteArray expected;
+        for (int q = 1; q <= 321; ++q)
+            expected += dspFrame(3, q).mid(12, 256);
+        for (int q = 320; q >= 1; --q)
+            session->framer().feed(dspFrame(3, q));
         session->framer().feed(dspFrame(3, 321));
         QCOMPARE(dialogs->messages().last(), QString("Receiver Data over!"));
         QCOMPARE(filesInWork(), QStringList({"DSP2.bin"}));
-        QCOMPARE(readFile(work->filePath("DSP2.bin")).size(), 321 * 256 + 2);
+        QCOMPARE(readFile(work->filePath("DSP2.bin")), expected + "\r\n");
     }
 
 private:
