@@ -27,7 +27,8 @@ public:
     qint32 baudRate() const { return baud_; }
 
     // Opens with the set port name and speed, 8 data bits, no parity, one stop
-    // bit, no flow control. Throws PortError when the port cannot be opened.
+    // bit, no flow control, DTR and RTS off. Throws PortError when the port
+    // cannot be opened.
     void open();
     void close();
     bool connected() const;
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<QSerialPort> port_;
     QString portName_;
     qint32 baud_ = 57600;
+    bool settingLines_ = false;
 };
 
 } // namespace platform

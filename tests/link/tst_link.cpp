@@ -12,14 +12,14 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 class TestLink : public QObject {
     Q_OBJECT
 private slots:
-    void presetTypeTables()
-    {
+    void presetTypeTables() {
         // Dialog order Scene, DSP Channel, DFX, GEQ to protocol order.
         QCOMPARE(formTypeToProto[DPT_SCENE], 3);
         QCOMPARE(formTypeToProto[DPT_DSP_CHANNEL], 0);
@@ -45,8 +45,7 @@ private slots:
         QCOMPARE(makeScratchBuffer(), QByteArray(1048576, '\0'));
     }
 
-    void formatPresetNumber_data()
-    {
+    void formatPresetNumber_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("text");
         QTest::newRow("1") << 1 << "001.";
@@ -58,27 +57,25 @@ private slots:
         QTest::newRow("104") << 104 << "104.";
         QTest::newRow("-1") << -1 << "-1.";
     }
-    void formatPresetNumber()
-    {
+    void formatPresetNumber() {
         QFETCH(int, n);
         QFETCH(QString, text);
         QCOMPARE(FormatPresetNumber(n), text);
     }
 
-    void copyFixedName_data()
-    {
+    void copyFixedName_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("field");
         QTest::newRow("empty") << "" << QByteArray(16, ' ');
         QTest::newRow("short") << "Vox" << QByteArray("Vox             ");
         QTest::newRow("exact") << "0123456789ABCDEF" << QByteArray("0123456789ABCDEF");
         QTest::newRow("empty-name") << "------empty------" << QByteArray("------empty-----");
-        QTest::newRow("zero ends text") << QString::fromLatin1("ab\0cd", 5)
-                                        << QByteArray("ab              ");
-        QTest::newRow("latin1") << QString::fromLatin1("\xE9t\xE9") << QByteArray("\xE9t\xE9             ");
+        QTest::newRow("zero ends text")
+            << QString::fromLatin1("ab\0cd", 5) << QByteArray("ab              ");
+        QTest::newRow("latin1") << QString::fromLatin1("\xE9t\xE9")
+                                << QByteArray("\xE9t\xE9             ");
     }
-    void copyFixedName()
-    {
+    void copyFixedName() {
         QFETCH(QString, text);
         QFETCH(QByteArray, field);
         unsigned char out[17];
@@ -89,9 +86,8 @@ private slots:
         QCOMPARE(CopyFixedName(out, text, 0), 0);
     }
 
-    void bytesToStringKeepsZeros()
-    {
-        const unsigned char name[16] = {'A', 'B', 0, 'C', ' ', ' ', ' ', ' ',
+    void bytesToStringKeepsZeros() {
+        const unsigned char name[16] = {'A', 'B', 0,   'C', ' ', ' ', ' ',  ' ',
                                         ' ', ' ', ' ', ' ', ' ', ' ', 0xE9, ' '};
         const QString s = BytesToString(name, 16);
         QCOMPARE(s.size(), 16);
@@ -100,40 +96,50 @@ private slots:
         QCOMPARE(BytesToString(name, 0), QString());
     }
 
-    void waitSecondsCountsDown()
-    {
+    void waitSecondsCountsDown() {
         std::int64_t now = 0;
         auto old = platform::setTickSource([&now] { return now += 100; });
         QList<int> seen;
         int idles = 0;
-        WaitSeconds(3, [&](int left) { if (seen.isEmpty() || seen.back() != left) seen << left; },
-                    [&] { ++idles; });
+        WaitSeconds(
+            3,
+            [&](int left) {
+                if (seen.isEmpty() || seen.back() != left) seen << left;
+            },
+            [&] { ++idles; });
         platform::setTickSource(old);
         QCOMPARE(seen, QList<int>({3, 2, 1}));
         QVERIFY(idles > 3);
         int calls = 0;
-        WaitSeconds(0, [&](int) { ++calls; }, [&] { ++calls; });
-        WaitSeconds(-2, [&](int) { ++calls; }, [&] { ++calls; });
+        WaitSeconds(
+            0, [&](int) { ++calls; }, [&] { ++calls; });
+        WaitSeconds(
+            -2, [&](int) { ++calls; }, [&] { ++calls; });
         QCOMPARE(calls, 0);
         QCOMPARE(CheckWinsock(), 0);
     }
 
-    void netClientAddressParsing_data()
-    {
+    void netClientAddressParsing_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::addColumn<bool>("throws");
-        QTest::newRow("dotted") << "192.168.1.20:5000" << "192.168.1.20" << 5000 << false;
-        QTest::newRow("no host") << ":5000" << "" << 5000 << false;
-        QTest::newRow("no colon, number") << "5000" << "" << 5000 << false;
-        QTest::newRow("no colon, text") << "10.0.0.1" << "" << 0 << true;
-        QTest::newRow("port text") << "10.0.0.1:abc" << "10.0.0.1" << 0 << true;
-        QTest::newRow("port zero") << "10.0.0.1:0" << "10.0.0.1" << 0 << true;
-        QTest::newRow("port too big") << "10.0.0.1:65536" << "10.0.0.1" << 0 << true;
+        QTest::newRow("dotted") << "192.168.1.20:5000"
+                                << "192.168.1.20" << 5000 << false;
+        QTest::newRow("no host") << ":5000"
+                                 << "" << 5000 << false;
+        QTest::newRow("no colon, number") << "5000"
+                                          << "" << 5000 << false;
+        QTest::newRow("no colon, text") << "10.0.0.1"
+                                        << "" << 0 << true;
+        QTest::newRow("port text") << "10.0.0.1:abc"
+                                   << "10.0.0.1" << 0 << true;
+        QTest::newRow("port zero") << "10.0.0.1:0"
+                                   << "10.0.0.1" << 0 << true;
+        QTest::newRow("port too big") << "10.0.0.1:65536"
+                                      << "10.0.0.1" << 0 << true;
     }
-    void netClientAddressParsing()
-    {
+    void netClientAddressParsing() {
         QFETCH(QString, address);
         QFETCH(QString, host);
         QFETCH(int, port);
@@ -153,8 +159,7 @@ private slots:
         QCOMPARE(socket.address(), host);
     }
 
-    void netClientConnectsAndWrites()
-    {
+    void netClientConnectsAndWrites() {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         platform::ClientSocket socket;
@@ -191,8 +196,7 @@ private slots:
         QVERIFY(!client.isConnected());
     }
 
-    void netClientReportsRefusedConnection()
-    {
+    void netClientReportsRefusedConnection() {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         const quint16 port = server.serverPort();
@@ -206,8 +210,7 @@ private slots:
         QVERIFY(!client.isConnected());
     }
 
-    void comClientOverPseudoTerminal()
-    {
+    void comClientOverPseudoTerminal() {
         int master = -1, slave = -1;
         char name[256];
         QCOMPARE(openpty(&master, &slave, name, nullptr, nullptr), 0);
@@ -247,8 +250,29 @@ private slots:
         ::close(slave);
     }
 
-    void comClientOpenFailureThrows()
-    {
+    // DTR and RTS are off while the port is open (devices reset on DTR). A
+    // pseudo-terminal has no modem lines, so this needs a UART: the one named
+    // by TOVARK_TEST_SERIAL_DEVICE, else /dev/ttyS0 when it has modem lines.
+    void serialPortKeepsDtrAndRtsOff() {
+        const QString device = qEnvironmentVariableIsEmpty("TOVARK_TEST_SERIAL_DEVICE")
+                                   ? QStringLiteral("/dev/ttyS0")
+                                   : qEnvironmentVariable("TOVARK_TEST_SERIAL_DEVICE");
+        const int probe = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        int lines = 0;
+        if (probe < 0 || ::ioctl(probe, TIOCMGET, &lines) != 0) {
+            if (probe >= 0) ::close(probe);
+            QSKIP("no serial device with modem lines");
+        }
+        platform::SerialPort port;
+        port.setPort(device);
+        port.open();
+        QCOMPARE(::ioctl(probe, TIOCMGET, &lines), 0);
+        QCOMPARE(lines & (TIOCM_DTR | TIOCM_RTS), 0);
+        port.close();
+        ::close(probe);
+    }
+
+    void comClientOpenFailureThrows() {
         platform::SerialPort port;
         ComClient client(&port);
         client.setAddress("/nonexistent/tty-tovark");
