@@ -49,6 +49,13 @@ void RecvFramer::recvFrameByte(std::uint8_t b) {
 void RecvFramer::feed(QByteArrayView bytes) {
     if (bytes.isEmpty()) return;
     if (draining_) {
+        if (pending_.size() + bytes.size() > MAX_PENDING_SIZE) {
+            // Nobody has read for too long: what waits is no longer one
+            // coherent stream. Start again from the next frame start.
+            DebugPrint("receive queue overflow, dropped");
+            pending_.clear();
+            return;
+        }
         pending_.append(bytes);
         return;
     }

@@ -9,8 +9,9 @@
 //
 // Re-entrancy: the frame handler may run a nested event loop that feeds more
 // bytes. Those are queued and framed, in arrival order, after the handler
-// returns; frames are never dispatched inside one another. clear() drops the
-// partial frame and every byte not framed yet.
+// returns; frames are never dispatched inside one another. The queue is
+// bounded (a modal box left open must not let it grow without limit).
+// clear() drops the partial frame and every byte not framed yet.
 #include "protocol/Updatedefine.h"
 
 #include <QByteArray>
@@ -25,6 +26,11 @@ public:
     // The longest frame any rule accepts; a partial frame that grows past it
     // is dropped.
     static constexpr int MAX_FRAME_SIZE = SCENE_BLOCK_SIZE;
+    // The most bytes kept while a frame is being handled: more than the
+    // longest stream the mixer sends after one request (a whole backup, a
+    // DSP image). Bytes beyond it are dropped, like a frame that outgrows
+    // its bound.
+    static constexpr int MAX_PENDING_SIZE = 32 * MAX_FRAME_SIZE;
     static constexpr int SCENE_BACKUP_SIZE = SCENE_BLOCK_SIZE;
     // Scenes of the old firmware, as the conversion tool receives them.
     static constexpr int OLD_SCENE_BACKUP_SIZE = 4312;

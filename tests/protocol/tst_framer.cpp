@@ -59,6 +59,8 @@ private slots:
     void streams();
     void dspFrameHookRunsBeforeDispatch();
     void handlerFeedingMoreBytesKeepsOrder();
+    void bytesDuringAHandlerAreBounded_data();
+    void bytesDuringAHandlerAreBounded();
     void clearInsideHandlerDropsUnframedBytes();
     void oldSceneBackupLength();
     void logsShortFramesWhenAsked();
@@ -182,6 +184,39 @@ void TestFramer::handlerFeedingMoreBytesKeepsOrder() {
     framer.feed(a + b);
     QCOMPARE(got, (FrameList{a, b, c}));
     QCOMPARE(maxDepth, 1);
+}
+
+void TestFramer::bytesDuringAHandlerAreBounded_data() {
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("allKept");
+    // 12-byte frames: a backup stream's worth is kept whole; an endless
+    // stream under a modal box is not.
+    QTest::newRow("a backup's worth") << 128976 / 12 << true;
+    QTest::newRow("at the bound") << RecvFramer::MAX_PENDING_SIZE / 12 << true;
+    QTest::newRow("beyond the bound") << 100000 << false;
+}
+
+void TestFramer::bytesDuringAHandlerAreBounded() {
+    QFETCH(int, frames);
+    QFETCH(bool, allKept);
+    const QByteArray a = hexBytes("01 20 03 0C 00 01 00 01 30 04 01 40");
+    int got = 0;
+    RecvFramer framer;
+    framer.setFrameHandler([&](const QByteArray&) {
+        if (++got == 1) {
+            for (int i = 0; i < frames; ++i)
+                framer.feed(a); // a modal box is open: nothing is framed meanwhile
+        }
+    });
+    framer.feed(a);
+    if (allKept)
+        QCOMPARE(got, 1 + frames);
+    else
+        QVERIFY(got <= 1 + RecvFramer::MAX_PENDING_SIZE / 12);
+    // The receive path goes on working.
+    got = 1;
+    framer.feed(a);
+    QCOMPARE(got, 2);
 }
 
 void TestFramer::clearInsideHandlerDropsUnframedBytes() {
