@@ -29,6 +29,13 @@ public:
     // The connection is established.
     bool connected() const;
 
+    // How soon a peer that has gone silently (switched off, cable pulled) is
+    // noticed: keep-alive probes after idleSeconds of quiet, every
+    // intervalSeconds, count of them unanswered; data left unacknowledged as
+    // long fails too. A peer that answers, however slowly, is never cut off.
+    // Default: about 15 seconds. Applies from the next connection on.
+    void setDeadPeerTimes(int idleSeconds, int intervalSeconds, int count);
+
     int sendBuf(const char* data, int count);
     int receiveBuf(char* buffer, int count);
     int receiveLength() const;
@@ -40,7 +47,12 @@ signals:
     void onError(int code);
 
 private:
+    void watchForDeadPeer();
+
     std::unique_ptr<QTcpSocket> socket_;
+    int keepIdle_ = 5;
+    int keepInterval_ = 2;
+    int keepCount_ = 5;
     QString host_;
     QString address_;
     int port_ = 0;

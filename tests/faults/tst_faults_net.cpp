@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,7 +70,18 @@ private slots:
         firmwareWindow = std::make_unique<NotifyRecorder>(FIRMWARE_WINDOW_CLASS);
     }
 
+    // This test runs in a namespace of its own: taking its loopback down
+    // makes every peer on it fall silent without closing anything, as a
+    // mixer does that is switched off or whose cable is pulled.
+    static void setLoopback(bool up) {
+        QProcess::execute("ip", {"link", "set", "lo", up ? "up" : "down"});
+        if (up)
+            QProcess::execute("ip",
+                              {"route", "replace", "default", "dev", "lo", "src", "127.0.0.1"});
+    }
+
     void cleanup() {
+        setLoopback(true);
         session.reset();
         emu.reset();
         presetDialog.reset();
@@ -110,6 +123,38 @@ private slots:
         QCOMPARE(readFile(path).size(), 128976);
         QVERIFY(readFile(path) != old);
         QCOMPARE(filesInWork(), QStringList({"presets.ept"}));
+    }
+
+    // A mixer that goes silent without closing the connection is noticed
+    // (here within a few seconds, with short probe times): the transfer ends
+    // as failed and the link goes down.
+    void deadPeerEndsTheTransfer_data() {
+        QTest::addColumn<QString>("op");
+        QTest::newRow("backup") << "backup";
+        QTest::newRow("preset upload") << "preset";
+    }
+    void deadPeerEndsTheTransfer() {
+        QFETCH(QString, op);
+        session->socket().setDeadPeerTimes(1, 1, 2);
+        QVERIFY(connectTo("tcp", {"--delay-ms", "500"}, false));
+        QSignalSpy down(session.get(), &MixerSession::linkDown);
+        if (op == "backup") {
+            data->backupPath = work->filePath("dead.ept");
+            session->memExptBtnClick();
+        } else {
+            session->sendUploadPreset(PT_GEQ, 0);
+        }
+        setLoopback(false);
+        QTRY_COMPARE_WITH_TIMEOUT(down.size(), 1, 10000);
+        setLoopback(true);
+        QVERIFY(!session->client());
+        QCOMPARE(data->statusMode, -1);
+        if (op == "backup") {
+            QCOMPARE(presetDialog->values(NOTIFY_TRANSFER_STATE), QList<qintptr>({0, 1}));
+            QVERIFY(!QFile::exists(work->filePath("dead.ept")));
+        } else {
+            QCOMPARE(presetDialog->values(NOTIFY_PRESET_RECEIVED).size(), 1);
+        }
     }
 
     // A restore whose link drops ends as failed, with its buttons back.
