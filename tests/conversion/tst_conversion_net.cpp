@@ -264,6 +264,42 @@ private slots:
         QCOMPARE(readFile(plainData.backupPath).mid(16), file.mid(16));
     }
 
+    // Any file of the exact length is taken, the utility's ".ept" too; one
+    // byte less and nothing is sent.
+    void restoreTakesAFileByItsLength_data() {
+        QTest::addColumn<int>("cut");
+        QTest::newRow("utility's .ept") << 0;
+        QTest::newRow("one byte short") << 1;
+    }
+    void restoreTakesAFileByItsLength() {
+        QFETCH(int, cut);
+        const QString ept = work.filePath(QString("utility-%1.ept").arg(cut));
+        QVERIFY(MixerEmulator::run({"--seed", "ept", "--expect-backup", ept}));
+        QByteArray file = readFile(ept);
+        QCOMPARE(file.size(), FILE_SIZE);
+        file.chop(cut);
+        QVERIFY(writeFile(ept, file));
+        QVERIFY(connectTo("tcp", {"--firmware-version", NEW_FIRMWARE}));
+        QVERIFY(versionKnown());
+        QVERIFY(restoreFrom(ept));
+        QCOMPARE(dialogs->messages(), QStringList{});
+        if (cut == 0) {
+            QCOMPARE(dlg->statusLb->text(), RESTORE_DONE);
+            QTRY_COMPARE_WITH_TIMEOUT(sent("tcp", 0x31).size(), 30, 5000);
+            QByteArray joined;
+            for (QByteArray b : sent("tcp", 0x31)) {
+                b[8] = 0x2F;
+                joined += b;
+            }
+            QCOMPARE(joined, file.mid(16));
+        } else {
+            QTest::qWait(200);
+            QVERIFY(sent("tcp", 0x31).isEmpty());
+            QVERIFY(!dlg->statusLb->isVisible() && !dlg->pbar->isVisible());
+            QVERIFY(dlg->memExptBtn->dp_isSelected()); // a refused restore keeps its mode
+        }
+    }
+
     void droppedLinkEndsTheRestore() {
         // A mixer that acknowledges nothing, on the new firmware.
         QVERIFY(connectTo("tcp", {"--silent"}));
