@@ -3,18 +3,13 @@
 // implementations, and the small helpers the rest of the program shares.
 #include "platform/ClientSocket.h"
 #include "platform/SerialPort.h"
+#include "platform/StrConvert.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <stdexcept>
-
-// Raised when a text that should be a number is not one.
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class Client {
 public:
