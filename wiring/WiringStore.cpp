@@ -2,6 +2,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/StrConvert.h"
+#include "wiring/PageCipher.h"
 
 #include <sqlite3.h>
 
@@ -86,16 +87,6 @@ QByteArray joined(QByteArray head, std::span<const char* const> pieces) {
     for (const char* piece : pieces)
         head += piece;
     return head;
-}
-
-// The page cipher's open and key. Placeholders until the cipher lands.
-int openCipherDatabase(const QByteArray& path, sqlite3** db) {
-    return sqlite3_open_v2(path.constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
-}
-
-int keyDatabase(sqlite3*, const QByteArray&) {
-    return SQLITE_OK;
 }
 
 struct StatementDeleter {
@@ -272,15 +263,19 @@ QString RowView::text(int column) const {
 
 StoreConnection::StoreConnection() {
     sqlite3* db = nullptr;
-    if (openCipherDatabase(storePath().toUtf8(), &db) != SQLITE_OK) {
+    if (wiringdb::open(storePath().toUtf8().constData(), &db) != SQLITE_OK) {
         debugText(kOpenFailed);
         sqlite3_close(db);
         return;
     }
-    if (keyDatabase(db, storePassphrase()) != SQLITE_OK) {
+    const QByteArray passphrase = storePassphrase();
+    if (wiringdb::key(db, passphrase.constData(), int(passphrase.size())) != SQLITE_OK) {
         sqlite3_close(db);
         return;
     }
+    // Takes effect only on a file that has no page yet; the store's files
+    // have always had pages of 1 KiB.
+    exec(db, "PRAGMA page_size=" + QByteArray::number(wiringdb::kDefaultPageSize));
     db_ = db;
 }
 

@@ -3,6 +3,7 @@
 // save of a whole diagram (also across a crash) and the table-name check.
 #include "platform/DebugOutput.h"
 #include "platform/StrConvert.h"
+#include "wiring/PageCipher.h"
 #include "wiring/WiringStore.h"
 
 #include <QDir>
@@ -281,6 +282,48 @@ private slots:
                               "[headInfo] TEXT DEFAULT NULL NULL )"}));
     }
 
+    void fileIsKeyedWithThePassphraseSetting()
+    {
+        const std::vector<SqlRow> modules{moduleRow(1), moduleRow(2)};
+        QVERIFY(saveDiagram("LineTable", "DeviceModTable", modules, {}));
+        QFile file("iomLib");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("SQLite format 3"));
+        file.close();
+        // Neither the engine alone nor another passphrase reads it.
+        sqlite3* plain = nullptr;
+        QCOMPARE(sqlite3_open("iomLib", &plain), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(plain, "select * from sqlite_schema", nullptr, nullptr, nullptr),
+                 SQLITE_NOTADB);
+        sqlite3_close(plain);
+        qputenv(kPassphraseVariable, "another passphrase");
+        takeTexts();
+        QCOMPARE(readModules().size(), 0);
+        QCOMPARE(takeTexts(), QStringList());
+
+        // Rekeyed to the passphrase now set, the same rows read back.
+        qunsetenv(kPassphraseVariable);
+        {
+            StoreConnection connection;
+            QVERIFY(connection.isOpen());
+            QCOMPARE(wiringdb::rekey(connection.handle(), "another passphrase", -1), SQLITE_OK);
+        }
+        QCOMPARE(readModules().size(), 0);
+        qputenv(kPassphraseVariable, "another passphrase");
+        QCOMPARE(readModules().size(), 2);
+        // An empty passphrase is a plain file, which the engine reads alone.
+        {
+            StoreConnection connection;
+            QCOMPARE(wiringdb::rekey(connection.handle(), "", 0), SQLITE_OK);
+        }
+        qputenv(kPassphraseVariable, "");
+        QCOMPARE(readModules().size(), 2);
+        QCOMPARE(sqlite3_open("iomLib", &plain), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(plain, "select * from DeviceModTable", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(plain);
+    }
+
     void freshDirectoryReadsNothing() {
         QVERIFY(!QFile::exists("iomLib"));
         QCOMPARE(readModules().size(), 0);
@@ -366,11 +409,10 @@ private slots:
                                  }));
         QCOMPARE(seen, 1);
         // Nothing is left open or locked: a new writer gets through at once.
-        sqlite3* other = nullptr;
-        QCOMPARE(sqlite3_open("iomLib", &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr),
+        StoreConnection other;
+        QVERIFY(other.isOpen());
+        QCOMPARE(sqlite3_exec(other.handle(), "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr),
                  SQLITE_OK);
-        sqlite3_close(other);
     }
 
     void saveDiagramReplacesTheTables() {
