@@ -103,6 +103,20 @@ def main():
     write(out, "fuzz_hexstr", "pairs", b"61 62 63")
     write(out, "fuzz_hexstr", "mixed", b"0x41 123 A zz 0F\xc3\xa9ff")
 
+    # ---- fuzz_wiring_texts: port links \0 head links \0 point list -------------
+    write(out, "fuzz_wiring_texts", "stored-row",
+          b"130105143022125-3-7-1-11-1-1@130105143022126-3-9-23-10-1-0@\0"
+          b"130105143022125-1-21-1-1@130105143022127-3-20-1-0@\0"
+          b"12:40-80:40-80:95")
+    write(out, "fuzz_wiring_texts", "odd",
+          b" 130105143022125 - 3 -x-24-11-1-1@@-1--@\0-5-21-1-1@\0"
+          b"5:7--9:1- 5 : 7 -$10:0x1f-a:1")
+
+    # ---- fuzz_wiring_db: damage patches (offset hi, lo, byte) ----------------
+    write(out, "fuzz_wiring_db", "plain-header", bytes([0, 0, 16, 0x40, 0, 100, 0]))
+    write(out, "fuzz_wiring_db", "plain-root", bytes([0, 0x04, 0x00, 0x0d, 0x04, 0x05, 0xff]))
+    write(out, "fuzz_wiring_db", "cipher-block", bytes([1, 0x08, 0x10, 0x55, 0x0c, 0x20]))
+
 
 if __name__ == "__main__":
     main()

@@ -16,7 +16,8 @@ seconds="${1:-10}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_session fuzz_probe_reply fuzz_preset_file fuzz_backup_file fuzz_verini fuzz_hexstr)
+    targets=(fuzz_session fuzz_probe_reply fuzz_preset_file fuzz_backup_file fuzz_verini fuzz_hexstr
+        fuzz_wiring_texts fuzz_wiring_db)
 fi
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is not installed: fuzz targets skipped"
