@@ -26,10 +26,18 @@ CDeveModule* makePanel(int appID) {
 }
 } // namespace
 
+// The font library keeps allocations of its own past exit; they are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The panels are widgets: this target needs a whole application object.
-    static QApplication app(*argc, *argv);
+    // It is never destroyed, nor are the panels: tearing Qt's font caches
+    // down at exit reports leaks of its own.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
     platform::setDebugSink([](const QByteArray&) {});
     plainPanel = makePanel(5);
     headPanel = makePanel(CDeveModule::kHeadAppID);
