@@ -258,6 +258,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The store applies a saved line number as it is, past the setter.
+    friend class CLineDrawer;
+
     RzLabel* makeLabel(const QString& caption);
     void connectLabelDrag(RzLabel* label);
     void applyLabelState();

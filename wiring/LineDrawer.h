@@ -210,6 +210,36 @@ public:
     void onModuleLabelMoved(QObject* sender);
 
     // ---- Wiring store (its own sources) -------------------------------------
+    // Each operation opens the store file (wiringstore::storePath()), keys it
+    // with wiringstore::storePassphrase(), works and closes it again; outcomes
+    // go to the debug output only. Table names are dp_lineTable and
+    // dp_moduleTable, used only when they are plain identifiers.
+    // Drops and makes both tables, empty.
+    void creatDB();
+    // Inserts a row for every module panel among the parent's children, in
+    // child order; each row is appended to moduleList first.
+    void saveModuleInfo();
+    // Inserts the panel's row (appended to moduleList first); none: nothing.
+    void saveModuleInfoToFile(CDeveModule* panel);
+    // Inserts a row for every wire of lineList.
+    void saveLineInfo();
+    void saveLineInfoToFile(const Liner& wire);
+    // The whole diagram in one transaction: both tables made anew with every
+    // panel and wire, or, on any failure, the stored diagram left as it was.
+    void saveModLineInfo();
+    // Append every stored row to moduleList / lineList; nothing is cleared.
+    void readModuleInfoFromDB();
+    // Throws EConvertError for a malformed point list: the statement is done
+    // and the file closed, the wires before it stay appended.
+    void readLineInfo();
+    void readModLineInfo();
+    // The points of a point-list text "x:y-x:y-..."; throws EConvertError.
+    static QList<QPoint> fetchPoints(const QString& text);
+    // Applies a stored module row to a panel the caller made (a child of the
+    // canvas's parent) and adopts it: identity, geometry, links and lamps.
+    void setModuleInfoAbout(CDeveModule* panel, const DevsmodInfo& row);
+    // The module panels among the parent's children, in child order.
+    QList<CDeveModule*> storedPanels() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
