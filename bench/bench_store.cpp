@@ -2,9 +2,14 @@
 // process: (a) the store's pattern (open, key, one statement, close),
 // repeated, with the key derivation paid once; (b) 10,000 row inserts in one
 // transaction, then a full read. Plain runs on SQLite's own VFS, keyed ones
-// on the page cipher; both with 1 KiB pages.
+// on the page cipher; both with 1 KiB pages. (c) the store's own members on
+// the wiring canvas, keyed and plain.
+#include "wiring/DevePanel.h"
+#include "wiring/LineDrawer.h"
 #include "wiring/PageCipher.h"
+#include "wiring/WiringStore.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -100,9 +105,113 @@ void storePattern(const std::string& path, const char* passphrase) {
     sqlite3_close(db);
 }
 
+// (c) The store's own workload through the wiring canvas: saveModLineInfo
+// (one transaction) and readModLineInfo of a diagram of 50 panels and 100
+// wires; beside them the same diagram saved row by row (creatDB,
+// saveModuleInfo, saveLineInfo: an open-key-insert-close cycle per row).
+// Keyed under the default passphrase, plain with the empty one.
+struct StoreDiagram {
+    QWidget parent;
+    CLineDrawer* canvas = new CLineDrawer(&parent);
+
+    StoreDiagram() {
+        parent.resize(1600, 1200);
+        std::vector<CDeveModule*> panels;
+        for (int i = 0; i < 50; ++i) {
+            auto* m = new CDeveModule(&parent);
+            m->appID = 5;
+            m->ModID = i + 1;
+            m->deviceName = QStringLiteral("Device %1").arg(i + 1);
+            m->labelTxt = QStringLiteral("Stage box %1").arg(i + 1);
+            m->setGeometry(20 + (i % 10) * 150, 20 + (i / 10) * 235, 117, 230);
+            canvas->AddDevModule(m);
+            panels.push_back(m);
+        }
+        // Two wires from each panel's numbered ports to the next panel's.
+        for (int w = 0; w < 100; ++w) {
+            CDeveModule* a = panels[size_t(w / 2)];
+            CDeveModule* b = panels[size_t((w / 2 + 1) % 50)];
+            Liner line;
+            line.LineID = QString::number(130105143022125LL + w);
+            line.fModID = a->ModID;
+            line.fportindex = 4 + w % 2;
+            line.tModID = b->ModID;
+            line.jportindex = 6 + w % 2;
+            line.fromAppID = line.toAppID = 5;
+            line.points = {a->getModevDevPort(line.fportindex), QPoint(a->x() + 130, a->y() + 40),
+                           QPoint(a->x() + 130, b->y() + 60), b->getModevDevPort(line.jportindex)};
+            a->addLineWithID(line.fportindex, line.LineID);
+            b->addLineWithID(line.jportindex, line.LineID);
+            canvas->lineList.push_back(line);
+        }
+    }
+};
+
+void saveDiagram(StoreDiagram& d) {
+    d.canvas->moduleList.clear();
+    d.canvas->saveModLineInfo();
+}
+
+void saveRowByRow(StoreDiagram& d) {
+    d.canvas->moduleList.clear();
+    d.canvas->creatDB();
+    d.canvas->saveModuleInfo();
+    d.canvas->saveLineInfo();
+}
+
+void readDiagram() {
+    CLineDrawer reader;
+    reader.readModLineInfo();
+    if (reader.moduleList.size() != 50 || reader.lineList.size() != 100) {
+        std::fprintf(stderr, "diagram read back incomplete\n");
+        std::exit(1);
+    }
+}
+
+void storeWorkload(const QTemporaryDir& dir) {
+    StoreDiagram d;
+    const QByteArray plainPath = dir.filePath("store-plain").toUtf8();
+    const QByteArray keyedPath = dir.filePath("store-keyed").toUtf8();
+    // The store reads its file and passphrase from the environment at every
+    // operation.
+    const auto plainly = [&](const std::function<void()>& run) {
+        return [&, run] {
+            qputenv(wiringstore::kPathVariable, plainPath);
+            qputenv(wiringstore::kPassphraseVariable, "");
+            run();
+        };
+    };
+    const auto keyed = [&](const std::function<void()>& run) {
+        return [&, run] {
+            qputenv(wiringstore::kPathVariable, keyedPath);
+            qunsetenv(wiringstore::kPassphraseVariable);
+            run();
+        };
+    };
+    const auto save = [&] { saveDiagram(d); };
+    const auto rows = [&] { saveRowByRow(d); };
+    const auto [savePlain, saveKeyed] = bestOfEach(plainly(save), keyed(save), 5);
+    const auto [readPlain, readKeyed] = bestOfEach(plainly(readDiagram), keyed(readDiagram), 5);
+    const auto [rowsPlain, rowsKeyed] = bestOfEach(plainly(rows), keyed(rows), 2);
+    qunsetenv(wiringstore::kPathVariable);
+
+    std::printf("(c) the store through the canvas, 50 panels and 100 wires:\n");
+    std::printf("    saveModLineInfo   plain %8.2f ms   keyed %8.2f ms   ratio %.2fx (goal <= "
+                "1.30x)\n",
+                savePlain * 1e3, saveKeyed * 1e3, saveKeyed / savePlain);
+    std::printf("    readModLineInfo   plain %8.2f ms   keyed %8.2f ms   ratio %.2fx (goal <= "
+                "1.30x)\n",
+                readPlain * 1e3, readKeyed * 1e3, readKeyed / readPlain);
+    std::printf("    saved row by row  plain %8.2f ms   keyed %8.2f ms   ratio %.2fx\n",
+                rowsPlain * 1e3, rowsKeyed * 1e3, rowsKeyed / rowsPlain);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // The canvas and its panels are widgets; nothing is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid() || wiringdb::registerVfs() != SQLITE_OK) return 1;
     const std::string plain = dir.filePath("plain.db").toStdString();
@@ -138,5 +247,7 @@ int main() {
     std::printf("(a) open, key, one statement, close, %d times:\n", kOps);
     std::printf("    plain %8.3f ms/op   keyed %8.3f ms/op   ratio %.2fx\n", aPlain * 1e3 / kOps,
                 aKeyed * 1e3 / kOps, aKeyed / aPlain);
+
+    storeWorkload(dir);
     return 0;
 }
