@@ -67,9 +67,12 @@ void exec(sqlite3* db, const char* sql) {
 }
 
 // (b) 10,000 inserts in one transaction into a fresh file, then a full read.
-void insertsThenRead(const std::string& path, const char* passphrase) {
+// Without flushes (synchronous=OFF) the figure shows what the cipher costs
+// in processor time rather than what the disk costs.
+void insertsThenRead(const std::string& path, const char* passphrase, bool flush = true) {
     std::remove(path.c_str());
     sqlite3* db = openDb(path, passphrase);
+    if (!flush) exec(db, "PRAGMA synchronous=OFF");
     exec(db, "CREATE TABLE LineTable(LineID TEXT, Linewidth INT, LineColor INT, linePters TEXT)");
     exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
@@ -232,6 +235,12 @@ int main(int argc, char** argv) {
     std::printf("(b) 10000 inserts in one transaction, then a full read:\n");
     std::printf("    plain %8.2f ms   keyed %8.2f ms   ratio %.2fx (goal <= 1.30x)\n", bPlain * 1e3,
                 bKeyed * 1e3, bKeyed / bPlain);
+
+    const auto [cPlain, cKeyed] = bestOfEach([&] { insertsThenRead(plain, nullptr, false); },
+                                             [&] { insertsThenRead(keyed, pass, false); }, 7);
+    std::printf("    the same without disk flushes (synchronous=OFF):\n");
+    std::printf("    plain %8.2f ms   keyed %8.2f ms   ratio %.2fx\n", cPlain * 1e3, cKeyed * 1e3,
+                cKeyed / cPlain);
 
     constexpr int kOps = 200;
     const auto [aPlain, aKeyed] = bestOfEach(
