@@ -115,6 +115,9 @@ void TPaintPage::Reset() {
 // ---- Construction and copying ---------------------------------------------------
 
 CLFFt::CLFFt(QWidget* owner) : QWidget(owner) {
+    // Moves without a button reach OnMouseMove too: the owner's coordinate
+    // read-out follows the mouse.
+    setMouseTracking(true);
     SetProperties();
     Initialize();
 }
@@ -122,6 +125,7 @@ CLFFt::CLFFt(QWidget* owner) : QWidget(owner) {
 CLFFt::CLFFt(const CLFFt& source) : QWidget(source.parentWidget()) {
     // Not SetProperties: what AssignPlot does not copy keeps the values of a
     // new object and the paint box's own size and colour.
+    setMouseTracking(true);
     resize(105, 105);
     blockType.fill(0);
     Initialize();

@@ -628,6 +628,24 @@ private slots:
         QVERIFY(downs[0].testFlag(TShift::ssDouble) && downs[0].testFlag(TShift::ssCtrl));
     }
 
+    void hoverReachesOnMouseMove() {
+        // The coordinate read-out follows the mouse with no button held: the
+        // control reports such moves, as the class library does.
+        CLFFt p;
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QList<QPoint> moves;
+        p.OnMouseMove = [&](QObject*, TShiftState s, int x, int y) {
+            QCOMPARE(s, TShiftState());
+            moves << QPoint(x, y);
+        };
+        QTest::mouseMove(&p, QPoint(60, 70));
+        QTRY_COMPARE(moves.size(), 1);
+        QCOMPARE(moves[0], QPoint(60, 70));
+        CLFFt copy(p);
+        QVERIFY(copy.hasMouseTracking());
+    }
+
     void selectionRectangleErasesItself() {
         CLFFt p;
         p.Paint();
