@@ -316,9 +316,10 @@ public:
     quint8 fwaveType() const { return FwaveType; }
     quint8 blockTypeAt(int index) const;
 
-    // The control's background, clBlack after construction.
+    // The control's background, clBlack after construction. A new colour is
+    // shown at once: the next paint draws every page again.
     TColor Color() const { return m_Color; }
-    void setColor(TColor c) { m_Color = c; }
+    void setColor(TColor c);
 
     // Direct properties (no setter).
     bool MouseControl = true;

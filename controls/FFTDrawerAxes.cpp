@@ -167,6 +167,13 @@ void CLFFt::resizeEvent(QResizeEvent*) {
     m_screenStale = true;
 }
 
+void CLFFt::setColor(TColor c) {
+    if (c == m_Color) return;
+    m_Color = c;
+    m_screenStale = true;
+    update();
+}
+
 void CLFFt::showEvent(QShowEvent*) {
     // While hidden nothing reached the plot page: the first paint after
     // showing draws everything again.

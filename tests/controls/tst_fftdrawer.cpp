@@ -238,6 +238,21 @@ private slots:
         QCOMPARE(pagePixel(p, 150, 100), red);
     }
 
+    void colourChangeRepaints() {
+        CLFFt p;
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        p.grab();
+        // A new background shows on the next paint, on every page.
+        p.setColor(clNavy);
+        const QImage shown = p.grab().toImage();
+        const QColor navy(0, 0, 0x80);
+        QCOMPARE(shown.pixelColor(p.width() - 3, 5), navy);
+        QCOMPARE(shown.pixelColor(5, 2), navy); // the plot title page
+        const TPaintPage& plot = p.page(CLFFt::PlotPage);
+        QCOMPARE(plot.bitmap.pixelColor(plot.width() / 2, plot.height() / 4), navy);
+    }
+
     // ---- Layout --------------------------------------------------------------------
 
     void layout_data() {
