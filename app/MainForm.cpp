@@ -266,7 +266,7 @@ void TMainForm::applyVerIni(VerIniKind kind) {
     if (!ver.ok())
         platform::dialogs().message(ver.error);
     else
-        QApplication::setApplicationDisplayName(windowTitle());
+        platform::setApplicationTitle(windowTitle());
 }
 
 void TMainForm::startFirmwareCheck() {
@@ -274,8 +274,17 @@ void TMainForm::startFirmwareCheck() {
     // GUI thread never sees a half-loaded set.
     QPointer<TMainForm> self(this);
     const QString libDir = options_.libDir;
-    firmwareLoader_ = std::jthread([self, libDir] {
-        auto loaded = std::make_shared<std::unique_ptr<FirmwareImages>>(loadFirmwareImages(libDir));
+    std::function<std::unique_ptr<FirmwareImages>(const QString&)> loader = options_.firmwareLoader;
+    if (!loader) loader = loadFirmwareImages;
+    firmwareLoader_ = std::jthread([self, libDir, loader] {
+        auto loaded = std::make_shared<std::unique_ptr<FirmwareImages>>();
+        try {
+            *loaded = loader(libDir);
+        } catch (...) {
+            // Nothing may escape a thread (it would end the program): the
+            // images count as not loaded, which the warning below reports.
+            loaded->reset();
+        }
         QMetaObject::invokeMethod(
             qApp,
             [self, loaded] {

@@ -34,6 +34,9 @@ public:
         // Lists the serial ports to scan; empty: the system's (and the extra ones).
         std::function<QStringList()> portLister;
         int interTimerMs = 4000;
+        // Loads the firmware files (in a thread of its own); empty: the
+        // program's loader.
+        std::function<std::unique_ptr<FirmwareImages>(const QString&)> firmwareLoader;
         // Whether to look for the mixer at all (tests of the layout do not).
         bool startDiscovery = true;
         // Run when the window has closed everything; the program ends the

@@ -1,6 +1,7 @@
 #include "app/FSavePresetnameForm.h"
 #include "app/Lconvert.h"
 #include "app/MainForm.h"
+#include "platform/Dialogs.h"
 #include "platform/QtDialogs.h"
 #include "presets/XCoreData.h"
 
@@ -10,7 +11,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q17UpdateTool"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Q17UpdateTool"));
+    platform::setApplicationTitle(QStringLiteral("Q17UpdateTool"));
     platform::setDialogs(std::make_unique<platform::QtDialogs>());
 
     TMainForm::Options options;

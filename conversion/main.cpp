@@ -1,5 +1,6 @@
 #include "app/Lconvert.h"
 #include "conversion/ConversionProgram.h"
+#include "platform/Dialogs.h"
 #include "platform/QtDialogs.h"
 #include "presets/XCoreData.h"
 
@@ -9,7 +10,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q17UpdateTool"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Q17UpdateTool"));
+    platform::setApplicationTitle(QStringLiteral("Q17UpdateTool"));
     platform::setDialogs(std::make_unique<platform::QtDialogs>());
 
     TMainForm::Options options;

@@ -12,6 +12,24 @@ std::unique_ptr<Dialogs>& installed() {
 }
 } // namespace
 
+namespace {
+std::mutex titleMutex;
+QString& titleStore() {
+    static QString title;
+    return title;
+}
+} // namespace
+
+void setApplicationTitle(const QString& title) {
+    std::lock_guard lock(titleMutex);
+    titleStore() = title;
+}
+
+QString applicationTitle() {
+    std::lock_guard lock(titleMutex);
+    return titleStore();
+}
+
 Dialogs& dialogs() {
     std::lock_guard lock(installMutex);
     return *installed();

@@ -19,12 +19,19 @@ public:
     virtual bool confirm(const QString& caption, const QString& text) = 0;
     // A plain message box with one text and an OK button.
     virtual void message(const QString& text) = 0;
-    // A message box with its own caption and an OK button.
+    // A message box with its own caption and an OK button. It does not block
+    // the program: the call returns while the box is still open.
     virtual void notice(const QString& caption, const QString& text) = 0;
     // File choosers; nullopt when cancelled. filter is Qt's "Desc (*.ext)".
     virtual std::optional<QString> openFile(const QString& title, const QString& filter) = 0;
     virtual std::optional<QString> saveFile(const QString& title, const QString& filter) = 0;
 };
+
+// The program's application title: the caption of plain message boxes. Kept
+// here rather than as Qt's application display name, which Qt would append to
+// every window title.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
 
 // The installed implementation (a scripted one that answers No / cancel when
 // nothing has been installed, so nothing ever blocks unexpectedly).

@@ -4,9 +4,11 @@
 #include "app/MainForm.h"
 #include "controls/XShapeLed.h"
 #include "platform/Dialogs.h"
+#include "platform/QtDialogs.h"
 #include "support/SessionFixture.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -95,6 +97,10 @@ private slots:
         QCOMPARE(dialogs->log().filter("notice:").size(), 1);
         QCOMPARE(dialogs->log().filter("notice:").first(),
                  QString("notice:Firmware Detected waring!|One of the firmware has been lost!"));
+        // The title bar shows the caption alone; the application title (the
+        // caption of plain message boxes) has become the window's.
+        QCOMPARE(platform::applicationTitle(), QString("Tovark Utility"));
+        QVERIFY(!QGuiApplication::applicationDisplayName().contains("Tovark Utility"));
         // A first run writes the version file with its defaults.
         QVERIFY(QFile::exists(lib.filePath("Ver.ini")));
         QCOMPARE(w.versionInfo().rebootDelay, 30);
@@ -103,6 +109,49 @@ private slots:
         w.connectButtonClick();
         QCOMPARE(dialogs->messages().last(), QString("Device not avaliable"));
         w.close();
+    }
+
+    // A loader that fails (out of memory, say) must not end the program: the
+    // firmware counts as lost and the window goes on.
+    void firmwareLoaderFailureIsReported() {
+        TMainForm::Options o = options({});
+        o.startDiscovery = false;
+        o.firmwareLoader = [](const QString&) -> std::unique_ptr<FirmwareImages> {
+            throw std::bad_alloc();
+        };
+        TMainForm w(*data, o);
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 5000);
+        QCOMPARE(
+            dialogs->log().filter("notice:"),
+            QStringList({"notice:Firmware Detected waring!|One of the firmware has been lost!"}));
+        QVERIFY(w.isVisible());
+        w.close();
+    }
+
+    // The firmware warning does not block the program, and plain message
+    // boxes carry the application title.
+    void qtNoticeIsModeless() {
+        platform::QtDialogs qt;
+        bool hadToClose = false;
+        QTimer rescue; // closes a box that blocked, so the test ends either way
+        connect(&rescue, &QTimer::timeout, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                hadToClose = true;
+                m->close();
+            }
+        });
+        rescue.start(1000);
+        qt.notice("Firmware Detected waring!", "One of the firmware has been lost!");
+        QVERIFY(!hadToClose);
+        QMessageBox* box = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible()) box = b;
+        }
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QString("Firmware Detected waring!"));
+        QVERIFY(!box->isModal());
+        box->close();
     }
 
     void findsConnectsDropsAndReconnects_data() {
