@@ -75,7 +75,8 @@ private slots:
         QCOMPARE(readFile(lib.filePath("Ver.ini")),
                  QByteArray("[App-config]\nVer=V1.0.1\nName=DigitalMixer Firmware UpdateTool\n"
                             "Url=http://www.tovark.com\nCompName=Tovark Audio\n"));
-        QCOMPARE(QApplication::applicationDisplayName(), QString("Tovark Preset Conversion"));
+        // The application title (caption of plain message boxes) is the window's.
+        QCOMPARE(platform::applicationTitle(), QString("Tovark Preset Conversion"));
         w.close();
     }
 
