@@ -18,28 +18,29 @@
 #include <mbedtls/aes.h>
 
 namespace {
+QString storeFile; // the store's file, in the scratch folder
 QByteArray plainImage;
 QByteArray keyedImage;
 wiringdb::DerivedKey storeKey;
 
 using wiringstore::SqlRow;
 
-QByteArray fileBytes(const char* name) {
+QByteArray fileBytes(const QString& name) {
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly)) fuzzsupport::fail("cannot read the store file");
     return f.readAll();
 }
 
 void writeStore(const QByteArray& bytes) {
-    QFile::remove("iomLib-journal");
-    QFile f("iomLib");
+    QFile::remove(storeFile + "-journal");
+    QFile f(storeFile);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         fuzzsupport::fail("cannot write the store file");
 }
 
 // A diagram of a few panels and wires, written by the store itself.
 QByteArray diagramImage() {
-    QFile::remove("iomLib");
+    QFile::remove(storeFile);
     std::vector<SqlRow> modules;
     for (int i = 1; i <= 4; ++i)
         modules.push_back({i, 10 * i, 20, 120, 80, i == 1 ? 153 : 5, 0x1200 + i, 1, 1,
@@ -52,7 +53,7 @@ QByteArray diagramImage() {
                          i, 5, 2, 3, 11, 1, QStringLiteral("12:40-80:40-80:%1").arg(95 + i)});
     if (!wiringstore::saveDiagram("LineTable", "DeviceModTable", modules, wires))
         fuzzsupport::fail("cannot write the diagram");
-    return fileBytes("iomLib");
+    return fileBytes(storeFile);
 }
 
 QByteArray encrypt(QByteArray bytes) {
@@ -86,8 +87,10 @@ void readEverything() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzsupport::init(argc, argv);
-    if (!QDir::setCurrent(fuzzsupport::scratchDir()))
-        fuzzsupport::fail("cannot enter the scratch folder");
+    // Through the setting: libFuzzer reads its corpus folders, given
+    // relative to the current folder, after this.
+    storeFile = QDir(fuzzsupport::scratchDir()).filePath("iomLib");
+    qputenv(wiringstore::kPathVariable, QFile::encodeName(storeFile));
     storeKey = wiringdb::deriveKey(wiringstore::kDefaultPassphrase);
     qputenv(wiringstore::kPassphraseVariable, "");
     plainImage = diagramImage();
