@@ -311,7 +311,11 @@ bool saveDiagram(const QString& lineTable, const QString& moduleTable,
     sqlite3* db = connection.handle();
     // The write lock is taken at once, so nothing else slips in between the
     // drop and the last insert.
+    // Taking it is the first touch of the file, where the drop used to be:
+    // a file that cannot be written (locked, or under another key) reports
+    // as the failed drop did.
     bool ok = exec(db, "BEGIN IMMEDIATE");
+    if (!ok) debugText(kDropLineFailed);
     ok = ok && makeTables(db, lineTable, moduleTable);
     // Every row still gets its insert and its text, as separate saves would
     // give. After an error that ended the transaction nothing more runs:

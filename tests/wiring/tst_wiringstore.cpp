@@ -282,8 +282,7 @@ private slots:
                               "[headInfo] TEXT DEFAULT NULL NULL )"}));
     }
 
-    void fileIsKeyedWithThePassphraseSetting()
-    {
+    void fileIsKeyedWithThePassphraseSetting() {
         const std::vector<SqlRow> modules{moduleRow(1), moduleRow(2)};
         QVERIFY(saveDiagram("LineTable", "DeviceModTable", modules, {}));
         QFile file("iomLib");
@@ -453,6 +452,26 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept[0].texts[0], QStringLiteral("old"));
         QCOMPARE(readLineIds(), QStringList{"130105143022125"});
+    }
+
+    void saveUnderAnotherKeyChangesNothing() {
+        QVERIFY(saveDiagram("LineTable", "DeviceModTable", std::vector<SqlRow>{moduleRow(1)},
+                            std::vector<SqlRow>{lineRow("130105143022125")}));
+        QFile file("iomLib");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytesBefore = file.readAll();
+        file.close();
+        qputenv(kPassphraseVariable, "another passphrase");
+        takeTexts();
+        QVERIFY(!saveDiagram("LineTable", "DeviceModTable", std::vector<SqlRow>{moduleRow(2)},
+                             std::vector<SqlRow>{lineRow("130105143022126")}));
+        QCOMPARE(takeTexts(),
+                 (QStringList{"process to drop table line eror",
+                              "insert to modDevtable error: " + insertModuleSql("DeviceModTable"),
+                              "insert to table error: " + insertLineSql("LineTable"),
+                              "save of the diagram rolled back, the stored one is kept"}));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytesBefore);
     }
 
     void crashDuringSaveKeepsTheEarlierDiagram() {
