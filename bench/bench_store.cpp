@@ -171,7 +171,7 @@ void readDiagram() {
     }
 }
 
-void storeWorkload(const QTemporaryDir& dir) {
+void storeWorkload(const QTemporaryDir& dir, const char* where) {
     StoreDiagram d;
     const QByteArray plainPath = dir.filePath("store-plain").toUtf8();
     const QByteArray keyedPath = dir.filePath("store-keyed").toUtf8();
@@ -193,12 +193,12 @@ void storeWorkload(const QTemporaryDir& dir) {
     };
     const auto save = [&] { saveDiagram(d); };
     const auto rows = [&] { saveRowByRow(d); };
-    const auto [savePlain, saveKeyed] = bestOfEach(plainly(save), keyed(save), 5);
-    const auto [readPlain, readKeyed] = bestOfEach(plainly(readDiagram), keyed(readDiagram), 5);
+    const auto [savePlain, saveKeyed] = bestOfEach(plainly(save), keyed(save), 9);
+    const auto [readPlain, readKeyed] = bestOfEach(plainly(readDiagram), keyed(readDiagram), 15);
     const auto [rowsPlain, rowsKeyed] = bestOfEach(plainly(rows), keyed(rows), 2);
     qunsetenv(wiringstore::kPathVariable);
 
-    std::printf("(c) the store through the canvas, 50 panels and 100 wires:\n");
+    std::printf("(c) the store through the canvas, 50 panels and 100 wires, %s:\n", where);
     std::printf("    saveModLineInfo   plain %8.2f ms   keyed %8.2f ms   ratio %.2fx (goal <= "
                 "1.30x)\n",
                 savePlain * 1e3, saveKeyed * 1e3, saveKeyed / savePlain);
@@ -257,6 +257,10 @@ int main(int argc, char** argv) {
     std::printf("    plain %8.3f ms/op   keyed %8.3f ms/op   ratio %.2fx\n", aPlain * 1e3 / kOps,
                 aKeyed * 1e3 / kOps, aKeyed / aPlain);
 
-    storeWorkload(dir);
+    storeWorkload(dir, "files in the temporary folder");
+    // On a memory file system the disk flushes, which vary a lot from run to
+    // run on a busy machine, drop out and the cipher's own cost shows.
+    if (QTemporaryDir shm(QStringLiteral("/dev/shm/bench_store-XXXXXX")); shm.isValid())
+        storeWorkload(shm, "files in /dev/shm (no disk flushes)");
     return 0;
 }
