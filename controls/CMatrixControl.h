@@ -32,6 +32,8 @@ class CMatrix : public RzPanel {
     Q_PROPERTY(TColor dp_lineColor READ dp_lineColor WRITE setLineColor)
     Q_PROPERTY(bool dp_isNetClose READ dp_isNetClose WRITE setIsCloseNet)
     Q_PROPERTY(bool dp_isOrv88 READ dp_isOrv88 WRITE setIsOrv88)
+    // Written by clicks only.
+    Q_PROPERTY(int dp_activeindex READ dp_activeindex)
 
 public:
     static constexpr int kFbcBuses = 4;

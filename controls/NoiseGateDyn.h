@@ -28,6 +28,8 @@ class CLimitDGSlider : public QWidget {
     Q_PROPERTY(int dp_gdGainPos READ dp_gdGainPos WRITE setGdGainPos)
     Q_PROPERTY(TColor dp_sCircleColor READ dp_sCircleColor WRITE setSCircleColor)
     Q_PROPERTY(int dp_sCircleRadius READ dp_sCircleRadius WRITE setSCircleRadius)
+    Q_PROPERTY(GDSliderType dp_GDSliderType READ dp_GDSliderType WRITE setGDSliderType)
+    Q_PROPERTY(QImage BackImage READ BackImage WRITE setBackGoundImage)
 
 public:
     // Ratios by position for each curve type; equal up to position 14.

@@ -163,6 +163,7 @@ private slots:
         CMatrix m;
         clickOn(m, m.outButton(bus, 3));
         QCOMPARE(m.dp_activeindex(), index);
+        QCOMPARE(m.property("dp_activeindex").toInt(), index);
         QVERIFY(m.getStatusOfOutputMixer(bus, 3));
         QCOMPARE(m.lastOutTag(), bus * 23 + 3);
     }

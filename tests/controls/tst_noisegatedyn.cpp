@@ -39,6 +39,16 @@ private slots:
         QCOMPARE(CLimitDGSlider::expanderRatios[24], 8.0);
         QCOMPARE(CLimitDGSlider::compressorRatios[23], 10.0);
         QCOMPARE(CLimitDGSlider::compressorRatios[24], 20.0);
+
+        // The curve type and the picture are published like the others.
+        QCOMPARE(s.property("dp_GDSliderType").value<GDSliderType>(), GDSLIDER_DYN);
+        QVERIFY(s.setProperty("dp_GDSliderType", QVariant::fromValue(GDSLIDER_EXP)));
+        QCOMPARE(s.dp_GDSliderType(), GDSLIDER_EXP);
+        QImage pic(2, 2, QImage::Format_RGB32);
+        pic.fill(Qt::blue);
+        QVERIFY(s.setProperty("BackImage", pic));
+        QCOMPARE(s.BackImage(), pic);
+        QCOMPARE(s.paintCount(), 2);
     }
 
     void breakPoints_data() {
