@@ -358,6 +358,54 @@ private slots:
         }
     }
 
+    // A ready reply must name the target being started and carry status 0;
+    // anything else starts nothing and reports the target as not ready. A
+    // reply while no update runs is no reply at all.
+    void readyReplyForAnotherTargetSendsNothing_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("results");
+        // 15 bytes: 9 target, 10-11 next block, 12 status, 13 image.
+        QTest::newRow("other target, status 0")
+            << QByteArray::fromHex("0120030F00010001F0020000000040") << true << 1;
+        QTest::newRow("own target, status 1")
+            << QByteArray::fromHex("0120030F00010001F0010000010040") << true << 1;
+        QTest::newRow("own target, no update")
+            << QByteArray::fromHex("0120030F00010001F0010000000040") << false << 0;
+    }
+    void readyReplyForAnotherTargetSendsNothing() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, running);
+        QFETCH(int, results);
+        struct Capture : Client {
+            void setAddress(const QString&) override {}
+            QString getAddress() const override { return {}; }
+            void open() override {}
+            void close() override {}
+            int write(const char*, int count) override {
+                writes += count;
+                return count;
+            }
+            int read(char*, int) override { return 0; }
+            bool isConnected() const override { return true; }
+            int available() const override { return 0; }
+            int writes = 0;
+        };
+        auto capture = std::make_unique<Capture>();
+        Capture* link = capture.get();
+        session->adoptClient(std::move(capture));
+        QCOMPARE(reply.size(), 15);
+        session->curTarget = 1;
+        session->setFirmwareUpdateRunning(running);
+        session->framer().feed(reply);
+        QCOMPARE(link->writes, 0);
+        QCOMPARE(firmwareWindow->results().size(), results);
+        if (results)
+            QCOMPARE(firmwareWindow->results().first(),
+                     qMakePair(qintptr(1), qintptr(FW_RESULT_NOT_READY)));
+        session->setFirmwareUpdateRunning(false);
+    }
+
     void droppedLinkEndsAPresetTransfer() {
         QVERIFY(connectTo("tcp", {"--silent"}));
         QSignalSpy down(session.get(), &MixerSession::linkDown);
