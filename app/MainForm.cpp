@@ -323,6 +323,16 @@ void TMainForm::FormClose() {
 // ---------------------------------------------------------------- link
 
 void TMainForm::connectButtonClick() {
+    if (connecting_ || (session_.client() && !session_.isLinkConnected())) {
+        // A second click while the connection is still being made gives it
+        // up; the device stays listed, so Connect can simply be tried again.
+        ++connectAttempt_;
+        connecting_ = false;
+        session_.closeLink();
+        connectButton->setText(QStringLiteral("Connect"));
+        refreshAllowed = 0;
+        return;
+    }
     const QStringList devices = discovery_->deviceList();
     if (devices.isEmpty() && !session_.client()) {
         platform::dialogs().message(QStringLiteral("Device not avaliable"));
@@ -333,17 +343,27 @@ void TMainForm::connectButtonClick() {
         return;
     }
     if (!session_.client()) {
-        // The scan must be off the serial ports before the link takes one.
-        discovery_->releaseForConnect();
-        session_.closeLink();
-        const int linkType = discovery_->linkType();
-        discovery_->setDiscoveryPaused(true);
-        const QString address =
-            linkType == MixerSession::LINK_SERIAL
-                ? devices.first()
-                : devices.first() + QStringLiteral(":%1").arg(MixerSession::MIXER_TCP_PORT);
-        QString error;
-        if (!session_.openLink(linkType, address, &error)) platform::dialogs().message(error);
+        // The scan must be off the serial ports before the link takes one;
+        // the window goes on meanwhile and opens the link once it has.
+        connecting_ = true;
+        connectButton->setText(QStringLiteral("Cancel"));
+        const int attempt = ++connectAttempt_;
+        discovery_->releaseForConnectLater([this, attempt, devices] {
+            if (attempt != connectAttempt_ || !connecting_) return; // cancelled
+            connecting_ = false;
+            session_.closeLink();
+            const int linkType = discovery_->linkType();
+            discovery_->setDiscoveryPaused(true);
+            const QString address =
+                linkType == MixerSession::LINK_SERIAL
+                    ? devices.first()
+                    : devices.first() + QStringLiteral(":%1").arg(MixerSession::MIXER_TCP_PORT);
+            QString error;
+            if (!session_.openLink(linkType, address, &error)) {
+                connectButton->setText(QStringLiteral("Connect"));
+                platform::dialogs().message(error);
+            }
+        });
     } else {
         // Disconnect; also gives up a connection that is still being made.
         try {
@@ -385,6 +405,7 @@ void TMainForm::onLinkUp() {
 }
 
 void TMainForm::onLinkDown() {
+    connecting_ = false;
     setLinkLed(false);
     connectButton->setText(QStringLiteral("Connect"));
     // A lost link can be looked for again at once.

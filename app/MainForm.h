@@ -128,6 +128,11 @@ private:
     QRadioButton* dsp1Radio = nullptr;
     QRadioButton* dsp2Radio = nullptr;
     QPlainTextEdit* recever = nullptr;
+    // Connect was clicked and the link is not up yet (the scan is letting
+    // go of its port, or the TCP connection is being made): the button
+    // reads "Cancel". Each click starts a new attempt; older ones are void.
+    bool connecting_ = false;
+    int connectAttempt_ = 0;
     bool shown_ = false;
     bool closed_ = false;
     bool firmwareChecked_ = false;

@@ -299,6 +299,28 @@ bool DeviceDiscovery::releaseForConnect(int timeoutMs) {
                                [this, ticket] { return releaseDone_ >= ticket || scanEnded_; });
 }
 
+void DeviceDiscovery::releaseForConnectLater(std::function<void()> released) {
+    discoveryPaused_ = true;
+    ipSearchTimer_.stop();
+    closeSearchSocket();
+    {
+        std::lock_guard lock(releaseMutex_);
+        if (!scanThread_ || !scanContext_ || scanEnded_) {
+            QMetaObject::invokeMethod(this, std::move(released), Qt::QueuedConnection);
+            return;
+        }
+    }
+    // The scan thread is joined before this object goes, and a call posted
+    // back to an object that has gone meanwhile is dropped by Qt.
+    QMetaObject::invokeMethod(
+        scanContext_.get(),
+        [this, released = std::move(released)]() mutable {
+            scanClosePort();
+            QMetaObject::invokeMethod(this, std::move(released), Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
 void DeviceDiscovery::ComPort1RxChar(const QString& portName, int count) {
     if (count < 1 || deviceFound_) return;
     deviceList_.clear();

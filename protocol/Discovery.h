@@ -100,6 +100,9 @@ public:
     // the two never use one port at the same time. Returns false only when
     // the scan thread did not answer in time.
     bool releaseForConnect(int timeoutMs = 5000);
+    // The same without waiting: released runs in this object's thread once
+    // the scan thread has closed its serial port (at once when no scan runs).
+    void releaseForConnectLater(std::function<void()> released);
     // Drops the search connection (also the error handling of either socket).
     void closeSearchSocket();
 

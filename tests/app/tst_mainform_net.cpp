@@ -111,6 +111,37 @@ private slots:
         w.close();
     }
 
+    // Connect shows that a connection is being made, and a second click
+    // gives it up without forgetting the device. The address never answers
+    // here (nothing on this namespace's loopback routes it anywhere).
+    void connectCanBeCancelledWhileBeingMade() {
+        TMainForm::Options o = options({});
+        o.startDiscovery = false;
+        TMainForm w(*data, o);
+        w.show();
+        w.discovery().addDevice("10.255.255.1", 1);
+        w.refreshAllowed = 1;
+        w.connectButtonClick();
+        QCOMPARE(w.connectButton->text(), QString("Cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().client() != nullptr, 5000);
+        QTest::qWait(100);
+        QVERIFY(!w.session().isLinkConnected());
+        QCOMPARE(w.connectButton->text(), QString("Cancel"));
+        w.connectButtonClick(); // cancel
+        QVERIFY(!w.session().client());
+        QCOMPARE(w.connectButton->text(), QString("Connect"));
+        QCOMPARE(w.discovery().deviceList(), QStringList({"10.255.255.1"}));
+        // Cancelled before the link was even opened: it never is.
+        w.refreshAllowed = 1;
+        w.connectButtonClick();
+        w.connectButtonClick();
+        QTest::qWait(100);
+        QVERIFY(!w.session().client());
+        QCOMPARE(w.connectButton->text(), QString("Connect"));
+        QVERIFY(dialogs->messages().filter("Device not avaliable").isEmpty());
+        w.close();
+    }
+
     // A loader that fails (out of memory, say) must not end the program: the
     // firmware counts as lost and the window goes on.
     void firmwareLoaderFailureIsReported() {
