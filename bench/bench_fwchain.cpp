@@ -5,8 +5,13 @@
 // over a pseudo-terminal, the time per block beyond the link's own waits
 // (100 ms before each block, 10 ms after each write).
 //
-// The emulator listens on 127.0.0.1 on a port of its own, so this runs on the
-// host as well as in a private network namespace.
+// The Python emulator limits both senders, so the TCP comparison runs a second
+// time against a fast acknowledging peer written here in C++ (it answers each
+// begin and block at once, with the emulator's frames): that ratio shows what
+// the session's chain itself costs.
+//
+// The emulator and the peer listen on 127.0.0.1 on ports of their own, so
+// this runs on the host as well as in a private network namespace.
 #include "core/MixerSession.h"
 #include "firmware/FirmwareImages.h"
 #include "platform/WindowMessages.h"
@@ -23,9 +28,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #ifndef TOVARK_EMULATOR
@@ -35,6 +42,7 @@
 namespace {
 
 constexpr int TCP_PORT = 15917;
+constexpr int PEER_PORT = 15918;
 constexpr int TCP_BLOCKS = 1024; // target 1 (KEY)
 constexpr int PTY_BLOCKS = 40;   // target 2 (DSP1)
 constexpr int REPEATS = 3;
@@ -147,12 +155,88 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// A mixer that acknowledges at once: for a begin (F0/FA, 15 bytes) the ready
+// reply, for a block (F1/FB, 1040 bytes) the acknowledgement asking for the
+// next one; other frames (the link-up's list requests) get no answer. One
+// connection at a time, in a thread of its own.
+class AckPeer {
+public:
+    bool start() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(PEER_PORT);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) ||
+            ::listen(listener_, 4))
+            return false;
+        thread_ = std::thread([this] { run(); });
+        return true;
+    }
+    ~AckPeer() {
+        stop_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+
+private:
+    void run() {
+        while (!stop_) {
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0) return;
+            serve(fd);
+            ::close(fd);
+        }
+    }
+    static void serve(int fd) {
+        char frame[1040];
+        while (readExactly(fd, frame, 9)) {
+            const auto code = static_cast<unsigned char>(frame[8]);
+            const int length = code == 0xF1 || code == 0xFB ? 1040
+                               : code == 0xF0 || code == 0xFA
+                                   ? 15
+                                   : static_cast<unsigned char>(frame[3]);
+            if (length < 9 || !readExactly(fd, frame + 9, length - 9)) return;
+            if (length != 15 && length != 1040) continue;
+            // 9 target, 10-11 next block wanted, 12 status 0, 13 image 0.
+            int next = 0;
+            if (length == 1040)
+                next = ((static_cast<unsigned char>(frame[10]) << 8) |
+                        static_cast<unsigned char>(frame[11])) +
+                       1;
+            const char reply[15] = {0x01,
+                                    0x20,
+                                    0x03,
+                                    0x0F,
+                                    0x00,
+                                    0x01,
+                                    0x00,
+                                    0x01,
+                                    char(code),
+                                    frame[9],
+                                    char(next >> 8),
+                                    char(next & 0xFF),
+                                    0x00,
+                                    0x00,
+                                    0x40};
+            if (::send(fd, reply, sizeof reply, 0) != ssize_t(sizeof reply)) return;
+        }
+    }
+
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // The same target by the plainest sender: begin, then block, ack, block, ack.
-double runStopAndWait(const QByteArray& image, int target, int blocks) {
+double runStopAndWait(const QByteArray& image, int target, int blocks, int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(TCP_PORT);
+    addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         if (fd >= 0) ::close(fd);
@@ -224,7 +308,7 @@ int main(int argc, char** argv) {
         waitUntil([] { return false; }, 500); // let the name lists of the link-up pass
         for (int r = 0; r < REPEATS; ++r) {
             const double c = runChain(session, catcher, 1);
-            const double p = runStopAndWait(tcpImage, 1, TCP_BLOCKS);
+            const double p = runStopAndWait(tcpImage, 1, TCP_BLOCKS, TCP_PORT);
             if (c < 0 || p < 0) {
                 std::fprintf(stderr, "a TCP run failed (chain %.3f, plain %.3f)\n", c, p);
                 return 1;
@@ -242,6 +326,45 @@ int main(int argc, char** argv) {
     std::printf("  stop-and-wait       %8.1f blocks/s  (%.2f ms/block)\n", plainRate,
                 1000.0 / plainRate);
     std::printf("  chain / plain       %8.3f\n", chainRate / plainRate);
+
+    // ---- TCP against the C++ acknowledging peer: the senders' own costs.
+    {
+        AckPeer peer;
+        if (!peer.start()) {
+            std::fprintf(stderr, "the acknowledging peer did not start\n");
+            return 1;
+        }
+        std::vector<double> fastChain, fastPlain;
+        MixerSession session(data);
+        session.setFirmwareImages(loadFirmwareImages(lib.path()));
+        bool up = false;
+        QObject::connect(&session, &MixerSession::linkUp, [&] { up = true; });
+        session.openLink(MixerSession::LINK_TCP, QStringLiteral("127.0.0.1:%1").arg(PEER_PORT));
+        if (!waitUntil([&] { return up; }, 5000)) {
+            std::fprintf(stderr, "no TCP link to the peer\n");
+            return 1;
+        }
+        for (int r = 0; r < REPEATS; ++r) {
+            const double c = runChain(session, catcher, 1);
+            session.closeLink(); // the peer serves one connection at a time
+            const double p = runStopAndWait(tcpImage, 1, TCP_BLOCKS, PEER_PORT);
+            up = false;
+            session.openLink(MixerSession::LINK_TCP, QStringLiteral("127.0.0.1:%1").arg(PEER_PORT));
+            if (c < 0 || p < 0 || !waitUntil([&] { return up; }, 5000)) {
+                std::fprintf(stderr, "a peer run failed (chain %.3f, plain %.3f)\n", c, p);
+                return 1;
+            }
+            fastChain.push_back(TCP_BLOCKS / c);
+            fastPlain.push_back(TCP_BLOCKS / p);
+        }
+        session.closeLink();
+        const double fc = median(fastChain), fp = median(fastPlain);
+        std::printf("TCP loopback against the C++ acknowledging peer, median of %d runs:\n",
+                    REPEATS);
+        std::printf("  session chain       %8.1f blocks/s  (%.3f ms/block)\n", fc, 1000.0 / fc);
+        std::printf("  stop-and-wait       %8.1f blocks/s  (%.3f ms/block)\n", fp, 1000.0 / fp);
+        std::printf("  chain / plain       %8.3f  (goal: at least 0.9)\n", fc / fp);
+    }
 
     // ---- Pseudo-terminal: the real 100 ms block pause and 10 ms write pause.
     {

@@ -66,7 +66,11 @@ bool ClientSocket::connected() const {
 
 int ClientSocket::sendBuf(const char* data, int count) {
     if (!connected() || count < 0) return -1;
-    return static_cast<int>(socket_->write(data, count));
+    const auto n = socket_->write(data, count);
+    // Hand the bytes to the system now rather than on the next pass of the
+    // event loop: the mixer answers each block before the next one goes.
+    socket_->flush();
+    return static_cast<int>(n);
 }
 
 int ClientSocket::receiveBuf(char* buffer, int count) {
