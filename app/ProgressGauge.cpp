@@ -33,6 +33,11 @@ void ProgressGauge::setBackColor(TColor c) {
     update();
 }
 
+void ProgressGauge::setShowText(bool on) {
+    showText_ = on;
+    update();
+}
+
 void ProgressGauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect face = rect().adjusted(1, 1, -1, -1);
@@ -43,6 +48,7 @@ void ProgressGauge::paintEvent(QPaintEvent*) {
         p.fillRect(QRect(face.left(), face.top(), w, face.height()),
                    toQColor(foreColor_, palette()));
     }
+    if (!showText_) return;
     p.setPen(toQColor(clBlack, palette()));
     p.drawText(face, Qt::AlignCenter, QString::number(percentDone()) + QLatin1Char('%'));
 }

@@ -23,6 +23,9 @@ public:
     void setForeColor(TColor c);
     TColor backColor() const { return backColor_; }
     void setBackColor(TColor c);
+    // Whether the percentage is drawn over the bar (on by default).
+    bool showText() const { return showText_; }
+    void setShowText(bool on);
 
     QSize sizeHint() const override { return {100, 24}; }
 
@@ -34,4 +37,5 @@ private:
     int progress_ = 0;
     TColor foreColor_ = clBlack;
     TColor backColor_ = clWhite;
+    bool showText_ = true;
 };

@@ -86,6 +86,8 @@ void TPrsetSaveLoadForm::buildLayout() {
     pbar->setGeometry(24, 16, 504, 15);
     pbar->setMaxValue(GAUGE_MAX);
     pbar->setForeColor(gaugeColor);
+    // The percentage is precentLb's, above the bar.
+    pbar->setShowText(false);
     pbar->hide();
     statusLb = new QLabel(RzGroupBox1);
     statusLb->setObjectName(QStringLiteral("statusLb"));

@@ -96,6 +96,19 @@ private slots:
         QCOMPARE(conversion::TPrsetSaveLoadForm::progressText(packet, 30), text);
     }
 
+    // The status gauge is a bare bar: the percentage is the red line above
+    // it, so the bar itself draws no text.
+    void gaugeDrawsNoText() {
+        dlg->setGaugeMax(30);
+        dlg->pbar->setProgress(15);
+        const QImage bar = dlg->pbar->grab().toImage();
+        const QColor ink = Qt::black;
+        for (int y = 2; y < bar.height() - 2; ++y)
+            for (int x = 2; x < bar.width() - 2; ++x)
+                if (bar.pixelColor(x, y) == ink)
+                    QFAIL(qPrintable(QString("text ink at %1,%2").arg(x).arg(y)));
+    }
+
     void versionAskedOnTcpLinkOnly_data() {
         QTest::addColumn<QString>("link");
         QTest::newRow("tcp") << "tcp";
