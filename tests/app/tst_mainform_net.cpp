@@ -199,7 +199,20 @@ private slots:
                                         : QStringList({"--seed", "main", "--tcp-port", "0",
                                                        "--udp-port", "0", "--pty", pty});
         QVERIFY(emu->start(emuArgs));
-        TMainForm w(*data, options(link == "serial" ? QStringList{pty} : QStringList{}));
+        // Shutdown comes last: the search threads have ended (the UDP socket
+        // is closed only after they have) and the link port is closed.
+        TMainForm::Options o = options(link == "serial" ? QStringList{pty} : QStringList{});
+        TMainForm* window = nullptr;
+        int shutdowns = 0;
+        bool stoppedFirst = false;
+        o.shutdown = [&] {
+            ++shutdowns;
+            stoppedFirst =
+                !window->discovery().udpSocketOpen() && !window->discovery().ipSearchEnabled() &&
+                !window->session().serialPort().connected() && !window->session().socket().active();
+        };
+        TMainForm w(*data, o);
+        window = &w;
         w.show();
         QTRY_COMPARE_WITH_TIMEOUT(w.ipLabel->text(), link == "tcp" ? QString("127.0.0.1") : pty,
                                   10000);
@@ -259,7 +272,12 @@ private slots:
             QTest::qWait(300);
             w.grab().save(qEnvironmentVariable("TOVARK_SCREENSHOT_DIR") + "/main-window.png");
         }
+        QVERIFY(w.discovery().udpSocketOpen());
         w.close();
+        QCOMPARE(shutdowns, 1);
+        QVERIFY(stoppedFirst);
+        w.close();
+        QCOMPARE(shutdowns, 1);
     }
 
     // Disconnect or program exit while a transfer runs: the box that reports
