@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -22,6 +23,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -224,6 +226,7 @@ private slots:
     void serialScanLastToFirstAndAnyByteFinds();
     void emulatorOverVeth();
     void emulatorOverPty();
+    void tcpConfirmationReplacesSerialFind();
 };
 
 void DiscoveryTest::initTestCase() {
@@ -510,6 +513,82 @@ void DiscoveryTest::emulatorOverPty() {
     QCOMPARE(d.linkType(), 0);
     QVERIFY(Emulator::logged(log, "serial", "frame").contains(kTcpProbe));
     qunsetenv("TOVARK_EXTRA_SERIAL_PORTS");
+}
+
+void DiscoveryTest::tcpConfirmationReplacesSerialFind() {
+    // One emulator on a pseudo-terminal and on TCP. A relay in front of its
+    // TCP port holds the search connection's probe, so the order is fixed:
+    // the search connection is up, then the serial scan finds the mixer,
+    // then the TCP reply arrives and must replace the serial find.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath("mixer-tty");
+    const QString log = dir.filePath("emulator.log");
+    Emulator emu;
+    QVERIFY(
+        emu.startAndWait(QStringLiteral(TOVARK_EMULATOR), {"--tcp-port", "15001", "--udp-port",
+                                                           "18000", "--pty", link, "--log", log}));
+    QVERIFY2(emu.waitReady(), emu.proc.readAllStandardError().constData());
+
+    QTcpServer relay;
+    QVERIFY(relay.listen(QHostAddress::LocalHost, 15000));
+    QPointer<QTcpSocket> searchSide;
+    QByteArray heldProbe;
+    QTcpSocket emulatorSide;
+    connect(&relay, &QTcpServer::newConnection, &relay, [&] {
+        while (QTcpSocket* s = relay.nextPendingConnection()) {
+            searchSide = s;
+            connect(s, &QTcpSocket::readyRead, s, [&heldProbe, s] { heldProbe += s->readAll(); });
+        }
+    });
+    connect(&emulatorSide, &QTcpSocket::readyRead, &emulatorSide, [&] {
+        if (searchSide) searchSide->write(emulatorSide.readAll());
+    });
+
+    DiscoveryConfig c = loopbackConfig();
+    c.searchReplyTimeoutMs = 60000; // the held connection must not be dropped as silent
+    // Straight to the emulator: after the veth case the limited broadcast
+    // may leave through the veth and never reach loopback.
+    c.probeAddress = 0x7F000001u;
+    DeviceDiscovery d(c);
+    // The serial port appears only once the search connection is waiting.
+    auto portShown = std::make_shared<std::atomic<bool>>(false);
+    d.setPortLister([portShown, link] { return *portShown ? QStringList{link} : QStringList{}; });
+    QSignalSpy foundSpy(&d, &DeviceDiscovery::deviceDiscovered);
+    QSignalSpy labelSpy(&d, &DeviceDiscovery::ipLabelChanged);
+    d.startDiscovery();
+    d.setIpSearchEnabled(true);
+
+    QTRY_COMPARE_WITH_TIMEOUT(heldProbe, kTcpProbe, 5000);
+    QVERIFY(!d.deviceFound());
+
+    *portShown = true;
+    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 1, 5000);
+    QCOMPARE(foundSpy.at(0).at(0).toString(), link);
+    QCOMPARE(foundSpy.at(0).at(1).toInt(), int(DeviceDiscovery::SerialLink));
+    QCOMPARE(d.deviceList(), QStringList{link});
+    QCOMPARE(d.linkType(), int(DeviceDiscovery::SerialLink));
+    QVERIFY(d.discoveryPaused());
+    QVERIFY(searchSide && searchSide->state() == QAbstractSocket::ConnectedState);
+
+    // Now the mixer's TCP reply: it replaces the serial find.
+    emulatorSide.connectToHost(QHostAddress::LocalHost, 15001);
+    QVERIFY(emulatorSide.waitForConnected(3000));
+    emulatorSide.write(heldProbe);
+    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 2, 5000);
+    QCOMPARE(foundSpy.at(1).at(0).toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(foundSpy.at(1).at(1).toInt(), int(DeviceDiscovery::TcpLink));
+    QCOMPARE(d.deviceList(), QStringList{"127.0.0.1"});
+    QCOMPARE(d.linkType(), int(DeviceDiscovery::TcpLink));
+    QCOMPARE(labelSpy.last().at(0).toString(), QStringLiteral("127.0.0.1"));
+    QVERIFY(d.deviceFound());
+    QVERIFY(d.discoveryPaused());
+    QVERIFY(!d.ipSearchEnabled());
+    // The search connection is closed once the reply has confirmed it.
+    QTRY_VERIFY_WITH_TIMEOUT(!searchSide || searchSide->state() != QAbstractSocket::ConnectedState,
+                             3000);
+    QVERIFY(Emulator::logged(log, "serial", "frame").contains(kTcpProbe));
+    QCOMPARE(Emulator::logged(log, "tcp", "frame"), QList<QByteArray>{kTcpProbe});
 }
 
 QTEST_GUILESS_MAIN(DiscoveryTest)
