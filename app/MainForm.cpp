@@ -109,8 +109,8 @@ TMainForm::~TMainForm() {
     }
 }
 
-void TMainForm::buildLayout() {
-    setWindowTitle(QStringLiteral("Tovark Utility"));
+void TMainForm::buildWindowFrame(const QString& caption) {
+    setWindowTitle(caption);
     // The layout was drawn for a small sans-serif face; take the nearest one here.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
@@ -125,6 +125,10 @@ void TMainForm::buildLayout() {
     QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
     QAction* version = about->addAction(QStringLiteral("Version"));
     connect(version, &QAction::triggered, this, &TMainForm::Version1Click);
+}
+
+void TMainForm::buildLayout() {
+    buildWindowFrame(QStringLiteral("Tovark Utility"));
 
     PageControl1 = new QTabWidget(this);
     setCentralWidget(PageControl1);

@@ -107,6 +107,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Caption, face, frame and the About menu that both programs' windows share.
+    void buildWindowFrame(const QString& caption);
     void buildLayout();
     void buildConverterLayout();
     void FormCreate();

@@ -37,20 +37,7 @@ QPushButton* speedButton(const QString& caption, QWidget* parent, int x, int y, 
 } // namespace
 
 void TMainForm::buildConverterLayout() {
-    setWindowTitle(QStringLiteral("Tovark Preset Conversion"));
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                QStringLiteral("DejaVu Sans Condensed"),
-                                QStringLiteral("DejaVu Sans")});
-    QFont face(QStringLiteral("MS Sans Serif"));
-    face.setPixelSize(11);
-    setFont(face);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-
-    QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
-    QAction* version = about->addAction(QStringLiteral("Version"));
-    connect(version, &QAction::triggered, this, &TMainForm::Version1Click);
+    buildWindowFrame(QStringLiteral("Tovark Preset Conversion"));
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("RzPanel1"));
