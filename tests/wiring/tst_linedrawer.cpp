@@ -3,6 +3,7 @@
 // panels' port records and the pixels of the page.
 #include "controls/XShapeLed.h"
 #include "support/FakeDebugSink.h"
+#include "support/WiringCanvasDriver.h"
 #include "wiring/DevePanel.h"
 #include "wiring/LineDrawer.h"
 
@@ -16,55 +17,9 @@ namespace {
 
 constexpr QPoint kFar{790, 590}; // a pointer position away from every wire
 
-struct Diagram {
-    std::unique_ptr<QWidget> parent = std::make_unique<QWidget>();
-    CLineDrawer* canvas = nullptr;
-
-    Diagram() {
-        parent->resize(800, 600);
-        canvas = new CLineDrawer(parent.get());
-        canvas->setClock([] { return QDateTime(QDate(2013, 1, 5), QTime(14, 30, 22, 125)); });
-    }
-
-    CDeveModule* addPanel(int appID, int modID, QRect geometry) {
-        auto* m = new CDeveModule(parent.get());
-        m->appID = appID;
-        m->ModID = modID;
-        m->setTag(modID);
-        m->setGeometry(geometry);
-        canvas->AddDevModule(m);
-        return m;
-    }
-
-    static XLed* lamp(CDeveModule* m, int port) {
-        for (XLed* l : m->findChildren<XLed*>())
-            if (l->tag() == port) return l;
-        return nullptr;
-    }
-
-    // The user moves the pointer over the canvas next to the port, then
-    // presses the port's lamp.
-    void clickPort(CDeveModule* m, int port) {
-        XLed* l = lamp(m, port);
-        QVERIFY(l);
-        canvas->OnLineMouseMove(m->getModevDevPort(port));
-        QTest::mousePress(l, Qt::LeftButton, {}, QPoint(2, 2));
-        QTest::mouseRelease(l, Qt::LeftButton, {}, QPoint(2, 2));
-    }
-
-    void clickCanvas(QPoint p) {
-        canvas->OnLineMouseMove(p);
-        canvas->OnLineMouseDown(p);
-        canvas->OnLineMouseUp(p);
-    }
-
-    // A wire from (a, pa) through the bends to (b, pb).
-    void wire(CDeveModule* a, int pa, const QList<QPoint>& bends, CDeveModule* b, int pb) {
-        clickPort(a, pa);
-        for (QPoint p : bends)
-            clickCanvas(p);
-        clickPort(b, pb);
-    }
+struct Diagram : WiringCanvasDriver {
+    Diagram()
+        : WiringCanvasDriver([] { return QDateTime(QDate(2013, 1, 5), QTime(14, 30, 22, 125)); }) {}
 
     // Pointer and marker away from the wires, then a full redraw.
     void settle() {

@@ -19,6 +19,37 @@ using namespace wiringstore;
 
 namespace {
 
+// The column parts of the two tables' statements, as the store writes them
+// and as the engine keeps them.
+constexpr char kLineColumns[] = "[LineID] VARCHAR(16) DEFAULT NULL UNIQUE NOT NULL PRIMARY KEY,"
+                                "[Linewidth] INTEGER DEFAULT 1 NULL,"
+                                "[LineColor] INTEGER DEFAULT 0 NULL,"
+                                "[isDotPre] BOOLEAN DEFAULT false NULL,"
+                                "[isDotTail] bOOLEAN DEFAULT false NULL,"
+                                "[LineNumOfNol6] INTEGER DEFAULT 1 NULL,"
+                                "[fromAppID] INTEGER DEFAULT 80  NULL,"
+                                "[fModID] INTEGER  NULL,"
+                                "[fportindex] INTEGER DEFAULT 0 NULL,"
+                                "[toAppID] INTEGER DEFAULT 0 NULL,"
+                                "[tModID] INTEGER DEFAULT 0 NULL,"
+                                "[jportindex] INTEGER DEFAULT 1 NULL,"
+                                "[jportType] INTEGER DEFAULT 2 NULL,"
+                                "[isShow] BOOLEAN DEFAULT true NULL,"
+                                "[linePters] TEXT DEFAULT NULL NULL )";
+constexpr char kModuleColumns[] = "[ModID] INTEGER DEFAULT 0 UNIQUE NOT NULL PRIMARY KEY,"
+                                  "[modLx] INTEGER DEFAULT 0 NULL,"
+                                  "[modLy] INTEGER DEFAULT 0 NULL,"
+                                  "[modWidth] INTEGER DEFAULT 0 NULL,"
+                                  "[modHeight] INTEGER DEFAULT 0 NULL,"
+                                  "[appID] INTEGER DEFAULT 0 NULL,"
+                                  "[deviceID] INTEGER DEFAULT 0 NULL,"
+                                  "[lineNumOfNol6] INTEGER DEFAULT 0 NULL,"
+                                  "[txtFlag] INTEGER DEFAULT 1 NULL,"
+                                  "[deviceName] VARCHAR(20) DEFAULT NULL NULL,"
+                                  "[labelTxt] nvARCHAR(20) DEFAULT NULL NULL,"
+                                  "[DeviceInfo] TEXT DEFAULT NULL NULL,"
+                                  "[headInfo] TEXT DEFAULT NULL NULL )";
+
 SqlRow moduleRow(int modId, const QString& name = QStringLiteral("Mod")) {
     return {modId,
             10,
@@ -99,37 +130,9 @@ private slots:
         QCOMPARE(dropTableSql("DeviceModTable"),
                  QByteArray("drop table if exists  DeviceModTable "));
         QCOMPARE(createLineTableSql("LineTable"),
-                 QByteArray("CREATE TABLE  LineTable ( "
-                            "[LineID] VARCHAR(16) DEFAULT NULL UNIQUE NOT NULL PRIMARY KEY,"
-                            "[Linewidth] INTEGER DEFAULT 1 NULL,"
-                            "[LineColor] INTEGER DEFAULT 0 NULL,"
-                            "[isDotPre] BOOLEAN DEFAULT false NULL,"
-                            "[isDotTail] bOOLEAN DEFAULT false NULL,"
-                            "[LineNumOfNol6] INTEGER DEFAULT 1 NULL,"
-                            "[fromAppID] INTEGER DEFAULT 80  NULL,"
-                            "[fModID] INTEGER  NULL,"
-                            "[fportindex] INTEGER DEFAULT 0 NULL,"
-                            "[toAppID] INTEGER DEFAULT 0 NULL,"
-                            "[tModID] INTEGER DEFAULT 0 NULL,"
-                            "[jportindex] INTEGER DEFAULT 1 NULL,"
-                            "[jportType] INTEGER DEFAULT 2 NULL,"
-                            "[isShow] BOOLEAN DEFAULT true NULL,"
-                            "[linePters] TEXT DEFAULT NULL NULL )"));
+                 QByteArray("CREATE TABLE  LineTable ( ") + kLineColumns);
         QCOMPARE(createModuleTableSql("DeviceModTable"),
-                 QByteArray("CREATE TABLE  DeviceModTable  ( "
-                            "[ModID] INTEGER DEFAULT 0 UNIQUE NOT NULL PRIMARY KEY,"
-                            "[modLx] INTEGER DEFAULT 0 NULL,"
-                            "[modLy] INTEGER DEFAULT 0 NULL,"
-                            "[modWidth] INTEGER DEFAULT 0 NULL,"
-                            "[modHeight] INTEGER DEFAULT 0 NULL,"
-                            "[appID] INTEGER DEFAULT 0 NULL,"
-                            "[deviceID] INTEGER DEFAULT 0 NULL,"
-                            "[lineNumOfNol6] INTEGER DEFAULT 0 NULL,"
-                            "[txtFlag] INTEGER DEFAULT 1 NULL,"
-                            "[deviceName] VARCHAR(20) DEFAULT NULL NULL,"
-                            "[labelTxt] nvARCHAR(20) DEFAULT NULL NULL,"
-                            "[DeviceInfo] TEXT DEFAULT NULL NULL,"
-                            "[headInfo] TEXT DEFAULT NULL NULL )"));
+                 QByteArray("CREATE TABLE  DeviceModTable  ( ") + kModuleColumns);
         QCOMPARE(insertModuleSql("DeviceModTable"),
                  QByteArray("insert into DeviceModTable ( ModID,modLx,modLy,modWidth,modHeight,"
                             "appID,deviceID,lineNumOfNol6,txtFlag,deviceName,labelTxt,DeviceInfo,"
@@ -250,36 +253,8 @@ private slots:
         // The engine keeps the text as given, with the blanks after the first
         // two keywords folded into one.
         QCOMPARE(schema,
-                 (QStringList{"CREATE TABLE LineTable ( "
-                              "[LineID] VARCHAR(16) DEFAULT NULL UNIQUE NOT NULL PRIMARY KEY,"
-                              "[Linewidth] INTEGER DEFAULT 1 NULL,"
-                              "[LineColor] INTEGER DEFAULT 0 NULL,"
-                              "[isDotPre] BOOLEAN DEFAULT false NULL,"
-                              "[isDotTail] bOOLEAN DEFAULT false NULL,"
-                              "[LineNumOfNol6] INTEGER DEFAULT 1 NULL,"
-                              "[fromAppID] INTEGER DEFAULT 80  NULL,"
-                              "[fModID] INTEGER  NULL,"
-                              "[fportindex] INTEGER DEFAULT 0 NULL,"
-                              "[toAppID] INTEGER DEFAULT 0 NULL,"
-                              "[tModID] INTEGER DEFAULT 0 NULL,"
-                              "[jportindex] INTEGER DEFAULT 1 NULL,"
-                              "[jportType] INTEGER DEFAULT 2 NULL,"
-                              "[isShow] BOOLEAN DEFAULT true NULL,"
-                              "[linePters] TEXT DEFAULT NULL NULL )",
-                              "CREATE TABLE DeviceModTable  ( "
-                              "[ModID] INTEGER DEFAULT 0 UNIQUE NOT NULL PRIMARY KEY,"
-                              "[modLx] INTEGER DEFAULT 0 NULL,"
-                              "[modLy] INTEGER DEFAULT 0 NULL,"
-                              "[modWidth] INTEGER DEFAULT 0 NULL,"
-                              "[modHeight] INTEGER DEFAULT 0 NULL,"
-                              "[appID] INTEGER DEFAULT 0 NULL,"
-                              "[deviceID] INTEGER DEFAULT 0 NULL,"
-                              "[lineNumOfNol6] INTEGER DEFAULT 0 NULL,"
-                              "[txtFlag] INTEGER DEFAULT 1 NULL,"
-                              "[deviceName] VARCHAR(20) DEFAULT NULL NULL,"
-                              "[labelTxt] nvARCHAR(20) DEFAULT NULL NULL,"
-                              "[DeviceInfo] TEXT DEFAULT NULL NULL,"
-                              "[headInfo] TEXT DEFAULT NULL NULL )"}));
+                 (QStringList{QString("CREATE TABLE LineTable ( ") + kLineColumns,
+                              QString("CREATE TABLE DeviceModTable  ( ") + kModuleColumns}));
     }
 
     void fileIsKeyedWithThePassphraseSetting() {
