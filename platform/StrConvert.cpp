@@ -12,10 +12,7 @@ QString Trim(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-int StrToInt(const QString& text) {
-    const auto fail = [&text]() -> int {
-        throw EConvertError("'" + text.toStdString() + "' is not a valid integer value");
-    };
+std::optional<int> TryStrToInt(const QString& text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     bool negative = false;
@@ -32,7 +29,7 @@ int StrToInt(const QString& text) {
         base = 16;
         i += 2;
     }
-    if (i == n) return fail();
+    if (i == n) return std::nullopt;
     // Hexadecimal covers the whole unsigned range and wraps, as the class
     // library does; decimal must fit a signed 32-bit value.
     const qint64 limit = base == 16 ? 0xFFFFFFFFll : (negative ? 2147483648ll : 2147483647ll);
@@ -47,12 +44,17 @@ int StrToInt(const QString& text) {
         else if (base == 16 && c >= u'A' && c <= u'F')
             digit = c - u'A' + 10;
         else
-            return fail();
+            return std::nullopt;
         value = value * base + digit;
-        if (value > limit) return fail();
+        if (value > limit) return std::nullopt;
     }
     if (negative) value = -value;
     return static_cast<int>(static_cast<quint32>(value & 0xFFFFFFFF));
+}
+
+int StrToInt(const QString& text) {
+    if (const auto value = TryStrToInt(text)) return *value;
+    throw EConvertError("'" + text.toStdString() + "' is not a valid integer value");
 }
 
 } // namespace platform

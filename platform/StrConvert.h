@@ -3,6 +3,7 @@
 // texts the component library stores and reads back (port links, point
 // lists): a bad number is an exception the caller can catch, not a zero.
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 // Raised when a text that should be a number is not one.
@@ -22,5 +23,9 @@ QString Trim(const QString& text);
 // 32-bit range (hexadecimal: above FFFFFFFF) throws EConvertError
 // "'<text>' is not a valid integer value".
 int StrToInt(const QString& text);
+
+// The same reading without the exception, for texts whose bad items are
+// skipped rather than reported: no value where StrToInt would throw.
+std::optional<int> TryStrToInt(const QString& text);
 
 } // namespace platform

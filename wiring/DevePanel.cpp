@@ -3,6 +3,7 @@
 #include "controls/RzLabel.h"
 #include "controls/XShapeLed.h"
 #include "platform/DebugOutput.h"
+#include "platform/StrConvert.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -63,45 +64,6 @@ constexpr LampRun kLampLayout[] = {
     {4, 1, 1, 0, 0, 0, true, 12, 10, 11, kLime, CaptionStyle::None, nullptr, 0},
 };
 
-// A whole number as the class library reads it: optional sign, decimal, or
-// hex after "$" or "0x"; nothing else around it. Out of the 32-bit range (hex:
-// beyond 8 digits) is an error.
-std::optional<int> strToInt(const QString& s) {
-    int i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-        negative = s[i] == u'-';
-        ++i;
-    }
-    int base = 10;
-    if (i < s.size() && s[i] == u'$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= s.size()) return std::nullopt;
-    qint64 value = 0;
-    const qint64 limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
-    for (; i < s.size(); ++i) {
-        int d = -1;
-        if (s[i] >= u'0' && s[i] <= u'9')
-            d = s[i].unicode() - u'0';
-        else if (base == 16 && s[i] >= u'a' && s[i] <= u'f')
-            d = s[i].unicode() - u'a' + 10;
-        else if (base == 16 && s[i] >= u'A' && s[i] <= u'F')
-            d = s[i].unicode() - u'A' + 10;
-        if (d < 0) return std::nullopt;
-        value = value * base + d;
-        if (value > limit) return std::nullopt;
-    }
-    if (negative) value = -value;
-    // Hex values above 0x7FFFFFFF wrap into the negative range, as the 32-bit
-    // integer they stand for.
-    return int(quint32(quint64(value)));
-}
-
 // Lines as the class library's string list splits a text: at CR, LF or CR LF;
 // a final line break gives no empty last line.
 QStringList splitLines(const QString& text) {
@@ -134,7 +96,7 @@ std::optional<std::array<int, N>> numbersOf(const QStringList& fields,
     std::array<int, N> out{};
     for (size_t k = 0; k < N; ++k) {
         if (indexes[k] >= fields.size()) return std::nullopt;
-        const auto v = strToInt(fields[indexes[k]].trimmed());
+        const auto v = platform::TryStrToInt(fields[indexes[k]].trimmed());
         if (!v) return std::nullopt;
         out[k] = *v;
     }
