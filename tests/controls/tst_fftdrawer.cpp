@@ -916,7 +916,7 @@ private slots:
     // ---- Pictures ----------------------------------------------------------------------
 
     // The two pictures of the documentation. They are checked here and written
-    // to docs/ when TOVARK_WRITE_DOCS is set.
+    // to docs/ when TOVARK_SCREENSHOT_DIR is set.
     void documentationPictures() {
         CLFFt spectrum;
         spectrum.resize(640, 360);
@@ -967,7 +967,7 @@ private slots:
         const int bx = br.left + int(bars.ScreenX(16));
         QCOMPARE(second.pixelColor(bx, br.bottom - 3), lime); // a bar reaches the bottom
 
-        if (const QByteArray dir = qgetenv("TOVARK_WRITE_DOCS"); !dir.isEmpty()) {
+        if (const QByteArray dir = qgetenv("TOVARK_SCREENSHOT_DIR"); !dir.isEmpty()) {
             QVERIFY(first.save(QString::fromLocal8Bit(dir) + "/plot-spectrum.png"));
             QVERIFY(second.save(QString::fromLocal8Bit(dir) + "/plot-bars.png"));
         }
