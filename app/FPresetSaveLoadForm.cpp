@@ -37,14 +37,6 @@ QFrame* makeFrame(QWidget* parent, const char* name, const QRect& geometry, int 
     return f;
 }
 
-CSwitchButton* makeButton(QWidget* parent, const char* name, const QString& caption,
-                          const QRect& geometry) {
-    auto* b = new CSwitchButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(geometry);
-    return b;
-}
-
 } // namespace
 
 TPrsetSaveLoadForm::TPrsetSaveLoadForm(MixerSession& session, TData& data, QWidget* parent)

@@ -1,5 +1,7 @@
 #include "app/FormLabels.h"
 
+#include "controls/SwitcherButton.h"
+
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -20,4 +22,12 @@ QFont pixelFont(const QString& family, int pixels, bool bold) {
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+CSwitchButton* makeButton(QWidget* parent, const char* name, const QString& caption,
+                          const QRect& geometry) {
+    auto* b = new CSwitchButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geometry);
+    return b;
 }

@@ -21,11 +21,10 @@ namespace {
 constexpr int GAUGE_MAX = 30;
 constexpr TColor gaugeColor = 57600; // RGB(0, 225, 0)
 
-CSwitchButton* makeButton(QWidget* parent, const char* name, const QString& caption,
-                          const QRect& geometry) {
-    auto* b = new CSwitchButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(geometry);
+// The dialog's buttons show their selected state in lime.
+CSwitchButton* makeLimeButton(QWidget* parent, const char* name, const QString& caption,
+                              const QRect& geometry) {
+    CSwitchButton* b = makeButton(parent, name, caption, geometry);
     b->setSelectColor(clLime);
     return b;
 }
@@ -59,10 +58,10 @@ void TPrsetSaveLoadForm::buildLayout() {
     bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     bevel->setGeometry(8, 8, 632, 127);
 
-    memImptBtn = makeButton(this, "memImptBtn", QStringLiteral("Export All Old Presets"),
-                            QRect(69, 43, 160, 43));
-    memExptBtn = makeButton(this, "memExptBtn", QStringLiteral("Restore All New Presets"),
-                            QRect(384, 43, 160, 43));
+    memImptBtn = makeLimeButton(this, "memImptBtn", QStringLiteral("Export All Old Presets"),
+                                QRect(69, 43, 160, 43));
+    memExptBtn = makeLimeButton(this, "memExptBtn", QStringLiteral("Restore All New Presets"),
+                                QRect(384, 43, 160, 43));
     memExptBtn->setTag(1);
     setTabOrder(memExptBtn, memImptBtn);
     connect(memImptBtn, &QPushButton::clicked, this, &TPrsetSaveLoadForm::memImptBtnClick);
