@@ -5,9 +5,11 @@
 #include "platform/DebugOutput.h"
 #include "platform/StrConvert.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
@@ -157,8 +159,10 @@ CDeveModule::CDeveModule(QWidget* parent) : TPNGPanel(parent) {
     m_lineCombo->setGeometry(20, 25, 70, 22);
     m_lineCombo->setEditable(false);
     m_lineCombo->hide();
-    // No keyboard input reaches the selector: lines change by the mouse only.
+    // No keyboard input reaches the selector, closed or with its list open:
+    // lines change by the mouse only.
     m_lineCombo->installEventFilter(this);
+    m_lineCombo->view()->installEventFilter(this);
     connect(m_lineCombo, &QComboBox::activated, this, &CDeveModule::ecbxSelect);
 }
 
@@ -393,6 +397,8 @@ void CDeveModule::layoutSmallLedDev() {
             led->setTag(port);
             led->setPortType(run.portType);
             led->setActiveColor(run.activeColor);
+            // A run after the first finds the records as they are.
+            if (portLit(port)) led->setActive(true);
             led->show();
             m_layoutChildren << led;
             if (run.captionStyle == CaptionStyle::None) continue;
@@ -492,9 +498,18 @@ void CDeveModule::setIndicatorTitle(const QString& text) {
 // ---- Line selector ---------------------------------------------------------
 
 bool CDeveModule::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_lineCombo &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
-        return true;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return TPNGPanel::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (m_lineCombo && watched == m_lineCombo) {
+        // Tab and Backtab still move the focus on, or it would stay caught here.
+        return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+    }
+    if (m_lineCombo && watched == m_lineCombo->view()) {
+        // The open list only closes by Escape; no key picks a line.
+        return key != Qt::Key_Escape;
+    }
     return TPNGPanel::eventFilter(watched, event);
 }
 
@@ -591,11 +606,15 @@ qint64 CDeveModule::dtoHex(const QString& text) {
 
 // ---- Port links ------------------------------------------------------------
 
-void CDeveModule::addLineWithID(int port, const QString& lineID) {
-    if (port < 0 || port >= kPortRecords) return;
+bool CDeveModule::addLineWithID(int port, const QString& lineID) {
+    if (port < 0 || port >= kPortRecords) return false;
     DevModInfo& r = portLinks[size_t(port)];
     if (isHeadModule()) r.joined = false;
-    if (!r.joined && lineID.size() == kIdentifierLength) {
+    // A record joined under an identifier that is no wire's (a damaged stored
+    // text) does not hold the port, as the canvas's hit test sees it: the new
+    // wire replaces it, so both ends of the wire are recorded.
+    const bool stored = !isPortHasJoined(port) && lineID.size() == kIdentifierLength;
+    if (stored) {
         r.portNo = quint8(port);
         setPortLedStatus(port, true);
         r.joined = true;
@@ -603,6 +622,7 @@ void CDeveModule::addLineWithID(int port, const QString& lineID) {
         r.portType = quint8(PortType_withSmallDevIndex(port));
     }
     if (isHeadModule()) checkAsHeadMod();
+    return stored;
 }
 
 void CDeveModule::checkAsHeadMod() {
@@ -621,10 +641,33 @@ void CDeveModule::checkAsHeadMod() {
 void CDeveModule::deleteLine(const QString& lineID) {
     for (DevModInfo& r : portLinks) {
         if (r.LineID != lineID) continue;
-        setPortLedStatus(r.portNo, false);
+        const int port = r.portNo;
         r = DevModInfo{};
-        return;
+        setPortLedStatus(port, portLit(port));
+        break;
     }
+    clearHeadLines(lineID);
+}
+
+void CDeveModule::clearHeadLines(const QString& lineID) {
+    // A head panel also keeps the wire on its line; left there, it would be
+    // saved and light the lamp again when read back.
+    if (lineID.isEmpty()) return;
+    bool cleared = false;
+    for (HAccesHeadInfo& h : headTable) {
+        if (h.LineID != lineID) continue;
+        h = HAccesHeadInfo{};
+        cleared = true;
+    }
+    if (cleared) setPortLedStatus(kHeadPort, portLit(kHeadPort));
+}
+
+bool CDeveModule::portLit(int port) const {
+    if (port < 0 || port >= kPortRecords) return false;
+    if (portLinks[size_t(port)].joined) return true;
+    return isHeadModule() && port == kHeadPort &&
+           std::any_of(headTable.begin(), headTable.end(),
+                       [](const HAccesHeadInfo& h) { return h.joined; });
 }
 
 bool CDeveModule::isPortHasJoined(int port) const {
@@ -749,9 +792,22 @@ void CDeveModule::showDevInfo_toListbox(QListWidget* list) {
 
 void CDeveModule::deleteDevInfo_fromListbox(QListWidget* list) {
     if (!list) return;
-    const int i = list->currentRow();
+    // The selected line, not the current one: a list that merely takes the
+    // focus makes its first line current without selecting it.
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty()) return;
+    const int i = list->row(selected.front());
     if (i < 0 || i >= std::min(portNum(), kPortRecords)) return;
-    portLinks[size_t(i)] = DevModInfo{};
+    // A wire goes as a double-click on it removes it: at both ends, with its
+    // lamps and its drawing. Whatever the canvas did not find is cleared here.
+    DevModInfo& r = portLinks[size_t(i)];
+    if (isPortHasJoined(i)) emit onLineDeleteRequest(this, r.LineID);
+    if (r != DevModInfo{}) {
+        const QString id = r.LineID;
+        r = DevModInfo{};
+        setPortLedStatus(i, portLit(i));
+        clearHeadLines(id);
+    }
     showDevInfo_toListbox(list);
 }
 
@@ -804,8 +860,12 @@ void CDeveModule::RzLabelMouseMove(QObject*, Qt::MouseButtons buttons, Qt::Keybo
     // The label moves with the panel, so the point grabbed stays under the mouse.
     const QPoint delta = QPoint(x, y) - m_labelDragAnchor;
     if (delta.isNull()) return;
+    bool allowed = true;
+    emit onLabelDragQuery(this, &allowed);
+    if (!allowed) return;
+    const QRect from = geometry();
     move(pos() + delta);
-    emit onLabelDragMoved(this);
+    emit onLabelDragMoved(this, from);
 }
 
 void CDeveModule::RzLabelMouseUp(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int,

@@ -206,9 +206,16 @@ public:
 
     // ---- Port links --------------------------------------------------------
     bool isHeadModule() const { return appID == kHeadAppID; }
-    void addLineWithID(int port, const QString& lineID);
+    // Records the wire at the port unless the port is taken (isPortHasJoined,
+    // the one rule the canvas's hit test uses too) or the identifier is not
+    // 15 characters long; returns whether the record now holds the wire. A
+    // head panel releases its wire port first: it moves the port to a new wire.
+    bool addLineWithID(int port, const QString& lineID);
     void checkAsHeadMod();
+    // Clears the wire wherever the panel records it: the first port record
+    // of that identifier, with its lamp, and the head lines that carry it.
     void deleteLine(const QString& lineID);
+    // Whether the port is taken: joined under a 15-character identifier.
     bool isPortHasJoined(int port) const;
     void unLightedModDev();
     bool isModhasLined() const;
@@ -227,6 +234,9 @@ public:
 
     QString getsigLineInfo(int port) const;
     void showDevInfo_toListbox(QListWidget* list);
+    // Deletes the link of the selected line (no selection: nothing). A wire's
+    // link goes through onLineDeleteRequest, so the canvas removes it at both
+    // ends; what remains of the record is then cleared here, lamp included.
     void deleteDevInfo_fromListbox(QListWidget* list);
 
     // ---- Handlers ----------------------------------------------------------
@@ -250,8 +260,14 @@ signals:
     // A port lamp was pressed; portPoint holds its connection point.
     void onsmallDevClick(QObject* sender);
     // The panel was moved by dragging one of its labels with the left button;
-    // emitted after each step of the move, so wires can follow their ports.
-    void onLabelDragMoved(QObject* sender);
+    // emitted after each step of the move, with the area it left, so wires can
+    // follow their ports and the canvas can repaint what it uncovered.
+    void onLabelDragMoved(QObject* sender, const QRect& from);
+    // Asked before each step of a label drag; a receiver clears `allowed` to
+    // keep the panel where it is (the canvas does while a wire is drawn).
+    void onLabelDragQuery(QObject* sender, bool* allowed);
+    // The wire of that identifier is to be removed at both its ends.
+    void onLineDeleteRequest(QObject* sender, const QString& lineID);
 
 protected:
     void Paint(QPainter& p) override;
@@ -265,6 +281,11 @@ private:
     void connectLabelDrag(RzLabel* label);
     void applyLabelState();
     void clearLayout();
+    // Whether the port's lamp shows a wire: its record is joined, or on a
+    // head panel, the wire port while any line carries a wire.
+    bool portLit(int port) const;
+    // Clears the head lines that carry the wire, and lamp 1 with them.
+    void clearHeadLines(const QString& lineID);
 
     QString m_devName;
     TColor m_ledBKLablColor = 0;

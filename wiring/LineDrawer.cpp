@@ -122,6 +122,13 @@ void CLineDrawer::Paint() {
 }
 
 void CLineDrawer::Redraw() {
+    drawPage();
+    repaint(pageRect);
+}
+
+void CLineDrawer::drawPage() {
+    m_pageStale = false;
+    m_linesDrawn = lineList.size();
     pageRect = QRect(0, 0, width(), height());
     sizePage();
 
@@ -140,8 +147,11 @@ void CLineDrawer::Redraw() {
 
     lastMarkPoint = mousePoint;
     drawWitch_circleRadius(mousePoint.x(), mousePoint.y(), backBitmap);
+}
 
-    repaint(pageRect);
+void CLineDrawer::markPageStale() {
+    m_pageStale = true;
+    update();
 }
 
 void CLineDrawer::rollBack(Canvas& canvas) {
@@ -264,11 +274,13 @@ void CLineDrawer::drawDotRect(const QWidget* panel, TColor color) {
 }
 
 void CLineDrawer::drawDRect(const QWidget* panel) {
-    if (!panel) return;
+    if (panel) drawDRect(panel->geometry());
+}
+
+void CLineDrawer::drawDRect(const QRect& g) {
     const SavedPen saved(backBitmap);
     backBitmap.setPenColor(backBitmap.brushColor());
     backBitmap.setPenStyle(Canvas::PenStyle::Solid);
-    const QRect g = panel->geometry();
     backBitmap.rectangle(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
     backBitmap.setPenColor(saved.color);
     backBitmap.setPenStyle(saved.style);
@@ -298,6 +310,10 @@ void CLineDrawer::AddDevModule(CDeveModule* panel) {
     connect(panel, &CDeveModule::onsmallDevClick, this, &CLineDrawer::onSmalldevClick,
             Qt::UniqueConnection);
     connect(panel, &CDeveModule::onLabelDragMoved, this, &CLineDrawer::onModuleLabelMoved,
+            Qt::UniqueConnection);
+    connect(panel, &CDeveModule::onLabelDragQuery, this, &CLineDrawer::onModuleLabelDragQuery,
+            Qt::UniqueConnection);
+    connect(panel, &CDeveModule::onLineDeleteRequest, this, &CLineDrawer::onModuleLineDelete,
             Qt::UniqueConnection);
 }
 
@@ -381,7 +397,7 @@ void CLineDrawer::printPointInfo(const PtInfo& info) const {
                               .arg(info.modID)
                               .arg(info.portType)
                               .arg(info.portNo)
-                              .toLocal8Bit());
+                              .toUtf8());
 }
 
 void CLineDrawer::printPointInfo(const QString& text, const PtInfo& info) const {
@@ -394,7 +410,7 @@ void CLineDrawer::printPointInfo(const QString& text, const PtInfo& info) const 
                     .arg(info.point.x())
                     .arg(info.point.y())
                     .arg(boolText(info.found)))
-            .toLocal8Bit());
+            .toUtf8());
 }
 
 // ---- Wires ---------------------------------------------------------------------
@@ -421,6 +437,7 @@ void CLineDrawer::deleteLine(Liner* wire, Canvas& canvas) {
     drawLine(*wire, canvas);
     const QString id = wire->LineID; // the wire goes with the list entry
     deleteLine_fromList(&lineList, id);
+    markPageStale();
 }
 
 void CLineDrawer::deleteLineID_inModule(int modID, const QString& lineID) {
@@ -478,6 +495,7 @@ void CLineDrawer::cancel() {
     backBitmap.setPenColor(saved);
     bendCount = 0;
     bendPoints.fill(QPoint());
+    unsetCursor(); // the hand belongs to the drawing state
     Paint();
 }
 
@@ -516,7 +534,7 @@ void CLineDrawer::updateDeviceModuleLine_caseMove(CDeveModule* panel, Canvas* ca
 }
 
 void CLineDrawer::debugOutput(const QString& text, const QString& detail) {
-    platform::debugOutput((text + QLatin1Char(' ') + detail).toLocal8Bit());
+    platform::debugOutput((text + QLatin1Char(' ') + detail).toUtf8());
 }
 
 // ---- Drawing a wire ------------------------------------------------------------
@@ -602,10 +620,12 @@ void CLineDrawer::completeLine(const PtInfo& end) {
 
     CDeveModule* startPanel = searchModuleWithModID(startInfo.modID);
     CDeveModule* endPanel = searchModuleWithModID(end.modID);
-    // A start that has gone, or been taken, in the meantime would leave a wire
-    // recorded at one end only: drop the wire instead.
+    // A wire is made only where both ends can record it: a start that has
+    // gone, or either end taken in the meantime, drops the wire. "Taken" is
+    // the panels' own rule, which their hit test and addLineWithID share.
     if (!startPanel || !endPanel || startInfo.portNo >= startPanel->portLinks.size() ||
-        end.portNo >= endPanel->portLinks.size() || startPanel->isPortHasJoined(startInfo.portNo)) {
+        end.portNo >= endPanel->portLinks.size() || startPanel->isPortHasJoined(startInfo.portNo) ||
+        endPanel->isPortHasJoined(end.portNo)) {
         cancel();
         return;
     }
@@ -616,13 +636,20 @@ void CLineDrawer::completeLine(const PtInfo& end) {
     from.isOrigin = true;
     from.endTag = endTag;
     from.originTag = startTag;
-    startPanel->addLineWithID(startInfo.portNo, id);
+    const bool fromStored = startPanel->addLineWithID(startInfo.portNo, id);
 
     DevModInfo& to = endPanel->portLinks[end.portNo];
     to.isOrigin = false;
-    endPanel->addLineWithID(end.portNo, id);
+    const bool toStored = endPanel->addLineWithID(end.portNo, id);
     to.originTag = startTag;
     to.endTag = endTag;
+    if (!fromStored || !toStored) {
+        // Not reached while the check above holds; never keep half a wire.
+        startPanel->deleteLine(id);
+        endPanel->deleteLine(id);
+        cancel();
+        return;
+    }
 
     isDrawing = false;
     unsetCursor();
@@ -647,6 +674,7 @@ void CLineDrawer::completeLine(const PtInfo& end) {
     wire.jportType = end.portType;
     wire.isShow = true;
     lineList.push_back(std::move(wire));
+    markPageStale();
 
     deleteWithTwoPt();
     bendPoints.fill(QPoint());
@@ -701,16 +729,29 @@ void CLineDrawer::ondevMouseUp(QObject* sender, Qt::MouseButton, Qt::KeyboardMod
     Paint();
 }
 
-void CLineDrawer::onModuleLabelMoved(QObject* sender) {
+void CLineDrawer::onModuleLabelMoved(QObject* sender, const QRect& from) {
     auto* panel = qobject_cast<CDeveModule*>(sender);
     if (!panel) return;
+    // The page under the panel may hold the dotted frame of a drag by the
+    // body; the wires through the area come back with the repaint.
+    drawDRect(from);
     updateDeviceModuleLine_caseMove(panel, &backBitmap, false);
+    Paint();
+}
+
+void CLineDrawer::onModuleLabelDragQuery(QObject*, bool* allowed) {
+    if (allowed && isDrawing) *allowed = false;
+}
+
+void CLineDrawer::onModuleLineDelete(QObject*, const QString& lineID) {
+    deleteLineWithID(lineID);
     Paint();
 }
 
 // ---- Qt events -------------------------------------------------------------------
 
 void CLineDrawer::paintEvent(QPaintEvent*) {
+    if (m_pageStale || lineList.size() != m_linesDrawn) drawPage();
     QPainter p(this);
     p.drawImage(pageRect.topLeft(), m_page, pageRect);
 }

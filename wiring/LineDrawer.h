@@ -80,8 +80,9 @@ struct PtInfo {
 //
 // Everything is drawn on an off-screen page (backBitmap) that is never cleared:
 // wires and the rubber band are erased by drawing over them in the background
-// colour. paintEvent only copies the page; Paint/Redraw draw into it and
-// repaint at once.
+// colour. Paint/Redraw draw into the page and repaint at once; paintEvent
+// copies the page, and first redraws it when the wire list has changed since
+// the last redraw, so wires read or made show at the next paint.
 class CLineDrawer : public QWidget {
     Q_OBJECT
     Q_PROPERTY(TColor dp_drawLineColor MEMBER dp_drawLineColor WRITE setdrawLineColor)
@@ -159,6 +160,8 @@ public:
     static void lineToCavas(QPoint p, Canvas& canvas) { canvas.lineTo(p.x(), p.y()); }
     void drawDotRect(const QWidget* panel, TColor color);
     void drawDRect(const QWidget* panel);
+    // The same for an area a panel has left.
+    void drawDRect(const QRect& area);
     void clearMark(const QWidget* panel) { drawDRect(panel); }
     // Paints over the rubber-band segment from the last fixed point to the pointer.
     void deleteWithTwoPt();
@@ -206,8 +209,14 @@ public:
                         int x, int y);
     void ondevMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                       int y);
-    // The panel was moved by one of its labels: its wires follow as after a drag.
-    void onModuleLabelMoved(QObject* sender);
+    // The panel was moved by one of its labels, from the area `from`: the
+    // area is painted over, as a drag does, and the wires follow.
+    void onModuleLabelMoved(QObject* sender, const QRect& from);
+    // A label drag is refused while a wire is drawn, as a drag by the body is:
+    // the wire's start would no longer be at its port.
+    void onModuleLabelDragQuery(QObject* sender, bool* allowed);
+    // A panel's list asks for a wire to go: removed as a double-click does.
+    void onModuleLineDelete(QObject* sender, const QString& lineID);
 
     // ---- Wiring store (its own sources) -------------------------------------
     // Each operation opens the store file (wiringstore::storePath()), keys it
@@ -252,6 +261,10 @@ protected:
 private:
     // Sizes the page to the control.
     void sizePage();
+    // Redraw's drawing into the page, without the repaint.
+    void drawPage();
+    // The wire list has changed: the next paint redraws the page.
+    void markPageStale();
     // The end of a wire whose rules hold: records it in both panels and the list.
     void completeLine(const PtInfo& end);
 
@@ -259,4 +272,8 @@ private:
     // The panel a canvas drag moves; while it is hidden the canvas holds the
     // mouse so that the drag keeps its events.
     QPointer<CDeveModule> m_dragPanel;
+    // Set when the wire list changes; cleared by every redraw of the page. The
+    // count catches wires that callers add to or take from the list directly.
+    bool m_pageStale = false;
+    size_t m_linesDrawn = 0;
 };

@@ -1,6 +1,7 @@
 // The store members of the wiring canvas: its module panels and wires to and
 // from the keyed database, and a stored module row applied to a panel. The
 // statements, the open-key-close cycle and the texts are in WiringStore.
+#include "platform/DebugOutput.h"
 #include "wiring/DevePanel.h"
 #include "wiring/LineDrawer.h"
 #include "wiring/WiringStore.h"
@@ -144,6 +145,7 @@ void CLineDrawer::readLineInfo() {
         w.reservedFlag = 0;
         lineList.push_back(std::move(w));
     });
+    markPageStale();
 }
 
 void CLineDrawer::readModLineInfo() {
@@ -171,8 +173,14 @@ void CLineDrawer::setModuleInfoAbout(CDeveModule* panel, const DevsmodInfo& row)
     panel->labelTxt = row.labelTxt;
     panel->txtFlag = row.txtFlag;
     AddDevModule(panel);
-    panel->parseModInfo(row.DeviceInfo);
+    // A damaged text is read up to its bad item; the row is named so the loss
+    // can be traced, and the rest of the diagram loads as usual.
+    if (!panel->parseModInfo(row.DeviceInfo))
+        platform::debugOutput(QByteArray("damaged DeviceInfo of module ") +
+                              QByteArray::number(row.ModID) + ": " + row.DeviceInfo.toUtf8());
     // A head panel's links to its lines are in the head-info text; without it
     // the panel would come back with no line joined.
-    if (!row.headInfo.isEmpty()) panel->parseHeadInfo(row.headInfo);
+    if (!row.headInfo.isEmpty() && !panel->parseHeadInfo(row.headInfo))
+        platform::debugOutput(QByteArray("damaged headInfo of module ") +
+                              QByteArray::number(row.ModID) + ": " + row.headInfo.toUtf8());
 }

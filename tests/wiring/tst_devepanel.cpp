@@ -5,6 +5,8 @@
 #include "wiring/CDeveRouter.h"
 #include "wiring/DevePanel.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -263,8 +265,11 @@ private slots:
         m.layoutSmallLedDev();
         const int labels = labelsOf(m).size();
         m.setPortLedStatus(1, true);
+        m.addLineWithID(0, "130105143022125");
         m.appID = 16;
         m.layoutSmallLedDev();
+        // The new lamps follow the records: port 0 keeps its wire.
+        QVERIFY(lampOf(m, 0)->dp_active());
         QCOMPARE(m.portLamps().size(), 6);
         QCOMPARE(labelsOf(m).size(), labels - 20); // the 20 port captions are gone
         QVERIFY(!m.port2Label());
@@ -509,6 +514,41 @@ private slots:
         r.layoutSmallLedDev();
         QCOMPARE(r.portLamps().size(), 20);
         QCOMPARE(r.familyLabel()->caption(), QString("Alvera Series"));
+    }
+
+    // Keys never change the line: not on the closed selector, not in its open
+    // list; Tab still moves the focus on.
+    void selectorIgnoresKeys() {
+        QWidget window;
+        window.resize(200, 120);
+        CDeveKzt k(&window);
+        k.setGeometry(0, 0, 117, 60);
+        QLineEdit next(&window);
+        next.setGeometry(0, 80, 100, 22);
+        k.addItems();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QComboBox* combo = k.lineCombo();
+
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(k.dp_lineIndex(), quint8(0));
+        QCOMPARE(k.portIndex(), 0);
+        combo->hidePopup();
+        QTRY_VERIFY(!list->isVisible());
+
+        combo->setFocus(Qt::OtherFocusReason);
+        QVERIFY(combo->hasFocus());
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(k.portIndex(), 0);
+        QTest::keyClick(combo, Qt::Key_Tab);
+        QVERIFY(next.hasFocus());
+        QCOMPARE(k.dp_lineIndex(), quint8(0));
     }
 
     void hexTexts_data() {

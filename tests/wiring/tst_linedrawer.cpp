@@ -8,6 +8,7 @@
 #include "wiring/LineDrawer.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QPointer>
 #include <QTest>
 #include <QWindow>
@@ -81,6 +82,11 @@ private slots:
     void labelDragBringsWiresAlong();
     void dragByMouseEvents();
     void hiddenLinesAndAllLines();
+    void listDeleteRemovesTheWire();
+    void damagedRecordTakesTheNewWire();
+    void deletedWireLeavesNoHeadLine();
+    void labelDragRefusedWhileDrawing();
+    void labelDragAfterCanvasDragLeavesNoFrame();
     void hitTestAndDebugTexts();
     void renderDiagram();
 };
@@ -161,9 +167,11 @@ void TestLineDrawer::sameOrJoinedPortRefused() {
     QVERIFY(d.canvas->lineList.empty());
     const QPoint start = d.canvas->bendPoints[0];
     QVERIFY(sampleRun(d, start, {50, 50}, clRed).colour > 0);
+    QCOMPARE(d.canvas->cursor().shape(), Qt::PointingHandCursor);
     d.canvas->cancel();
     QVERIFY(!d.canvas->isDrawing);
     QCOMPARE(d.canvas->bendCount, 0);
+    QCOMPARE(d.canvas->cursor().shape(), Qt::ArrowCursor); // the hand goes with the wire
     d.settle();
     QCOMPARE(sampleRun(d, start, {50, 50}, clRed).colour, 0); // the rubber band is gone
 
@@ -327,6 +335,7 @@ void TestLineDrawer::startPanelGoneCancelsWire() {
     delete a.data();
     d.clickPort(b, 1);
     QVERIFY(!d.canvas->isDrawing);
+    QCOMPARE(d.canvas->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(d.canvas->bendCount, 0);
     QVERIFY(d.canvas->lineList.empty());
     QCOMPARE(b->portLinks[1], DevModInfo{});
@@ -449,6 +458,151 @@ void TestLineDrawer::hiddenLinesAndAllLines() {
     QCOMPARE(sampleRun(d, {100, 500}, {700, 500}, clYellow).background, 0);
 }
 
+// Deleting a link from a panel's list box: a list that merely has the focus
+// deletes nothing; the selected link goes at both ends, lamps and wire included,
+// as a double-click on the wire removes it.
+void TestLineDrawer::listDeleteRemovesTheWire() {
+    Diagram d;
+    CDeveModule* a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    d.wire(a, 0, {{60, 141}, {60, 400}, {460, 400}, {460, 309}}, b, 1);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+
+    QListWidget* list = d.tabIntoLinkList(a);
+    QVERIFY(list->hasFocus());
+    QCOMPARE(list->currentRow(), 0); // current, but not selected
+    QVERIFY(list->selectedItems().isEmpty());
+    const QString line0 = list->item(0)->text();
+    a->deleteDevInfo_fromListbox(list);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    QVERIFY(a->isPortHasJoined(0));
+    QVERIFY(b->isPortHasJoined(1));
+    QCOMPARE(list->item(0)->text(), line0);
+
+    list->setCurrentRow(0); // the user selects the link
+    a->deleteDevInfo_fromListbox(list);
+    QVERIFY(d.canvas->lineList.empty());
+    QCOMPARE(a->portLinks[0], DevModInfo{});
+    QCOMPARE(b->portLinks[1], DevModInfo{});
+    QVERIFY(!Diagram::lamp(a, 0)->dp_active());
+    QVERIFY(!Diagram::lamp(b, 1)->dp_active());
+    QCOMPARE(list->item(0)->text(), a->getsigLineInfo(0));
+    d.settle();
+    QCOMPARE(sampleRun(d, {60, 400}, {460, 400}, clLime).colour, 0);
+}
+
+// A record left joined under an identifier that is not a wire's (a damaged
+// stored text) does not hold its port: a new wire takes it and is recorded
+// there, so it follows a drag and frees the port when deleted.
+void TestLineDrawer::damagedRecordTakesTheNewWire() {
+    Diagram d;
+    CDeveModule* a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    QVERIFY(b->parseModInfo(QStringLiteral("1234567890-9-9-0-10-1-1@")));
+    QVERIFY(b->portLinks[0].joined);
+    QVERIFY(!b->isPortHasJoined(0));
+
+    d.wire(a, 1, {{300, 360}}, b, 0);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    const Liner& w = d.canvas->lineList.front();
+    DevModInfo end;
+    end.originTag = 1;
+    end.endTag = 2;
+    end.portNo = 0;
+    end.portType = 10;
+    end.joined = true;
+    end.LineID = w.LineID;
+    QCOMPARE(b->portLinks[0], end);
+
+    d.dragPanel(b, {30, 0});
+    QCOMPARE(w.points.back(), b->getModevDevPort(0));
+
+    d.canvas->OnLineMouseMove({300, 365});
+    d.canvas->lineDrawDblClick();
+    QVERIFY(d.canvas->lineList.empty());
+    QCOMPARE(b->portLinks[0], DevModInfo{});
+    QVERIFY(!Diagram::lamp(b, 0)->dp_active());
+    QCOMPARE(a->portLinks[1], DevModInfo{});
+}
+
+// A head panel records its wire on its selected line as well; deleting the
+// wire clears the line, so nothing saved brings a lamp back without a wire.
+void TestLineDrawer::deletedWireLeavesNoHeadLine() {
+    Diagram d;
+    CDeveModule* head = d.addPanel(CDeveModule::kHeadAppID, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    d.wire(head, 1, {{60, 450}, {460, 450}}, b, 0);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    QVERIFY(head->headTable[0].joined);
+
+    d.canvas->deleteLineWithID(d.canvas->lineList.front().LineID);
+    QVERIFY(d.canvas->lineList.empty());
+    QCOMPARE(head->headTable[0], HAccesHeadInfo{});
+    QCOMPARE(head->getStrHeadinfo(), QString());
+    QCOMPARE(head->getStrModinfo(), QString());
+    QVERIFY(!head->isModhasLined());
+    QVERIFY(!Diagram::lamp(head, 1)->dp_active());
+}
+
+// While a wire is being drawn its start stays where it is: a label drag is
+// refused as a drag by the body is. The wire is started and ended by lamp
+// presses with the pointer away from the ports: the end then takes two
+// presses, the first one bringing the pointer onto the port.
+void TestLineDrawer::labelDragRefusedWhileDrawing() {
+    Diagram d;
+    CDeveModule* a = d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    const QPoint away(700, 500);
+    d.clickPort(b, 1, away);
+    QVERIFY(d.canvas->isDrawing);
+    const QPoint start = d.canvas->bendPoints[0];
+
+    d.dragByLabel(b, {40, 0});
+    QCOMPARE(b->pos(), kPirot.topLeft());
+    d.dragPanel(b, {40, 0});
+    QCOMPARE(b->pos(), kPirot.topLeft());
+
+    d.clickCanvas({300, 360});
+    d.clickPort(a, 0, away);
+    QVERIFY(d.canvas->lineList.empty());
+    QVERIFY(d.canvas->isDrawing);
+    d.pressLamp(a, 0);
+    QCOMPARE(d.canvas->lineList.size(), size_t(1));
+    const Liner& w = d.canvas->lineList.front();
+    QCOMPARE(w.points.front(), start);
+    QCOMPARE(d.canvas->searchModev_for_LedDev(b, start).point, start);
+
+    // Once the wire is done the label drags again, and the wire follows.
+    d.dragByLabel(b, {40, 0});
+    QCOMPARE(b->pos(), kPirot.topLeft() + QPoint(40, 0));
+    QCOMPARE(w.points.front(), b->getModevDevPort(1));
+}
+
+// A drag by the body leaves its dotted frame under the panel; a later drag
+// by a label must not uncover it.
+void TestLineDrawer::labelDragAfterCanvasDragLeavesNoFrame() {
+    Diagram d;
+    d.addPanel(5, 1, kAlvera);
+    CDeveModule* b = d.addPanel(16, 2, kPirot);
+    d.dragPanel(b, {30, 0});
+    const QRect frame = b->geometry();
+    QCOMPARE(frame.topLeft(), QPoint(530, 100));
+    const auto redOnFrame = [&] {
+        int red = 0;
+        for (int x = frame.left(); x <= frame.right(); ++x)
+            red += (d.pixel({x, frame.top()}) == clRed) + (d.pixel({x, frame.bottom()}) == clRed);
+        for (int y = frame.top(); y <= frame.bottom(); ++y)
+            red += (d.pixel({frame.left(), y}) == clRed) + (d.pixel({frame.right(), y}) == clRed);
+        return red;
+    };
+    QVERIFY(redOnFrame() > 0); // under the panel
+
+    d.dragByLabel(b, {-280, 0});
+    QCOMPARE(b->pos(), QPoint(250, 100));
+    d.settle();
+    QCOMPARE(redOnFrame(), 0);
+}
+
 void TestLineDrawer::hitTestAndDebugTexts() {
     Diagram d;
     CDeveModule* a = d.addPanel(5, 4, kAlvera);
@@ -470,14 +624,16 @@ void TestLineDrawer::hitTestAndDebugTexts() {
 
     FakeDebugSink sink;
     d.canvas->printPointInfo(hit);
-    d.canvas->printPointInfo(QStringLiteral("at"), hit);
-    CLineDrawer::debugOutput(QStringLiteral("insert to table error:"), QStringLiteral("sql"));
+    d.canvas->printPointInfo(QStringLiteral("at B\u00fchne"), hit);
+    CLineDrawer::debugOutput(QStringLiteral("insert to table error:"),
+                             QStringLiteral("sql B\u00fchne"));
+    // UTF-8 throughout, as the link-text reader writes its texts.
     QCOMPARE(sink.lines(),
              (QList<QByteArray>{
                  "dectect devid: 4   port type is 10   port index is : 0",
-                 "at  dectect devid: 4   port type is 10   port index is : 0   port point is : "
-                 "(100:141) isinRect : True",
-                 "insert to table error: sql"}));
+                 "at B\xc3\xbchne  dectect devid: 4   port type is 10   port index is : 0   port "
+                 "point is : (100:141) isinRect : True",
+                 "insert to table error: sql B\xc3\xbchne"}));
 }
 
 void TestLineDrawer::renderDiagram() {

@@ -164,7 +164,10 @@ private slots:
                                     kModuleInserted, kLineInserted, kLineInserted}));
         QCOMPARE(before.canvas->moduleList.size(), size_t(3));
 
+        // The editor is open, and painted, before the diagram is read into it.
         Diagram after;
+        after.parent->show();
+        QVERIFY(QTest::qWaitForWindowExposed(after.parent.get()));
         after.canvas->readModLineInfo();
         QCOMPARE(after.canvas->moduleList.size(), size_t(3));
         for (size_t i = 0; i < 3; ++i)
@@ -173,8 +176,11 @@ private slots:
         for (size_t i = 0; i < 2; ++i)
             QCOMPARE(fieldsOf(after.canvas->lineList[i]), fieldsOf(before.canvas->lineList[i]));
 
-        for (const DevsmodInfo& row : after.canvas->moduleList)
-            after.canvas->setModuleInfoAbout(new CDeveModule(after.parent.get()), row);
+        for (const DevsmodInfo& row : after.canvas->moduleList) {
+            auto* panel = new CDeveModule(after.parent.get());
+            after.canvas->setModuleInfoAbout(panel, row);
+            panel->show();
+        }
         const QList<CDeveModule*> was = before.panels();
         const QList<CDeveModule*> now = after.panels();
         QCOMPARE(now.size(), 3);
@@ -190,7 +196,46 @@ private slots:
             QCOMPARE(linksOf(now[i]), linksOf(was[i]));
         }
         QVERIFY(now[0]->headTable[0].joined);
-        QCOMPARE(after.settledImage(), look);
+        // The wires read show at the next paint: no pointer has moved.
+        const QImage shown = after.shownImage();
+        QCOMPARE(QColor(shown.pixel(20, 300)), QColor(0, 255, 0));
+        QCOMPARE(shown, look);
+    }
+
+    // A module row whose link text is damaged: the row is named in the debug
+    // output, its good items and every other row still load.
+    void damagedRowIsReported() {
+        Diagram d;
+        d.canvas->creatDB();
+        const QByteArray damaged =
+            "130105143022125-3-7-1-11-1-1@130105143022126-3-x-4-0-1-0@130105143022127-3-7-6-0-1-1@";
+        storeExec(
+            ("insert into DeviceModTable (ModID, appID, DeviceInfo, headInfo) values (4, 5, '" +
+             damaged + "', '')")
+                .constData());
+        storeExec("insert into DeviceModTable (ModID, appID, DeviceInfo, headInfo) values (5, 153, "
+                  "'130105143022128-7-5-1-11-1-0@', '130105143022128-0-11-1-x@')");
+        storeExec("insert into DeviceModTable (ModID, appID, DeviceInfo, headInfo) values (6, 5, "
+                  "'130105143022129-6-7-0-10-1-1@', '')");
+        d.canvas->readModuleInfoFromDB();
+        QCOMPARE(d.canvas->moduleList.size(), size_t(3));
+
+        FakeDebugSink sink;
+        QList<CDeveModule*> panels;
+        for (const DevsmodInfo& row : d.canvas->moduleList) {
+            panels << new CDeveModule(d.parent.get());
+            d.canvas->setModuleInfoAbout(panels.back(), row);
+        }
+        QList<QByteArray> reports;
+        for (const QByteArray& line : sink.lines())
+            if (line.startsWith("damaged")) reports << line;
+        QCOMPARE(reports, (QList<QByteArray>{"damaged DeviceInfo of module 4: " + damaged,
+                                             "damaged headInfo of module 5: "
+                                             "130105143022128-0-11-1-x@"}));
+        QVERIFY(panels[0]->isPortHasJoined(1));
+        QVERIFY(!panels[0]->portLinks[6].joined);
+        QVERIFY(panels[1]->isPortHasJoined(1));
+        QVERIFY(panels[2]->isPortHasJoined(0));
     }
 
     void saveTwiceWithoutMakingTables() {

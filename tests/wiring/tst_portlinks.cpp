@@ -4,6 +4,7 @@
 #include "wiring/DevePanel.h"
 
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
@@ -300,13 +301,22 @@ private slots:
         m->deleteDevInfo_fromListbox(&list);
         QCOMPARE(list.item(1)->text(), QString("kept"));
         QVERIFY(m->portLinks[0].joined);
-        // The selected record is cleared; its lamp stays as it is.
+        // The selected record is cleared and its lamp goes out; the panel
+        // asks for the wire to go at its other end too.
+        QSignalSpy asked(m.get(), &CDeveModule::onLineDeleteRequest);
         list.setCurrentRow(0);
         m->deleteDevInfo_fromListbox(&list);
         QCOMPARE(m->portLinks[0], DevModInfo{});
         QCOMPARE(list.item(0)->text(), m->getsigLineInfo(0));
         QCOMPARE(list.item(1)->text(), m->getsigLineInfo(1));
-        QCOMPARE(litPorts(*m), QList<int>{0});
+        QVERIFY(litPorts(*m).isEmpty());
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).at(1).toString(), kId1);
+        // A record that is joined without a wire's identifier is cleared here alone.
+        list.setCurrentRow(2);
+        m->deleteDevInfo_fromListbox(&list);
+        QCOMPARE(m->portLinks[2], DevModInfo{});
+        QCOMPARE(asked.size(), 1);
     }
 };
 
