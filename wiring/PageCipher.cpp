@@ -202,6 +202,7 @@ struct FileExtra {
     std::shared_ptr<MainState> main;
     const char* registeredName = nullptr;
     int lockLevel = SQLITE_LOCK_NONE;
+    bool readOnly = false; // the main file was opened (or fell back to) read-only
     std::vector<unsigned char> scratch;
     // Journal checksum translation: the offset of the checksum word that
     // follows the last record data written or read, and what to add to it.
@@ -470,7 +471,8 @@ int xCheckReservedLock(sqlite3_file* file, int* out) {
     return r->pMethods->xCheckReservedLock(r, out);
 }
 
-int rekeyState(MainState& state, KeyPtr newKey);
+int keyMainFile(FileExtra& x, KeyPtr newKey);
+int rekeyMainFile(FileExtra& x, KeyPtr newKey);
 int keyFromText(const char* value, bool hex, std::string& passphrase);
 
 int pragma(sqlite3_file* file, char** args) {
@@ -506,15 +508,10 @@ int pragma(sqlite3_file* file, char** args) {
         rc = SQLITE_NOMEM;
     }
     mbedtls_platform_zeroize(passphrase.data(), passphrase.size());
-    if (rc == SQLITE_OK) {
-        if (isKey || isHexKey) {
-            if (key) x.main->setKeys(key, key);
-        } else if (x.lockLevel != SQLITE_LOCK_NONE) {
-            rc = SQLITE_BUSY;
-        } else {
-            rc = rekeyState(*x.main, key);
-        }
-    }
+    if (rc == SQLITE_OK && (isKey || isHexKey))
+        rc = keyMainFile(x, std::move(key));
+    else if (rc == SQLITE_OK)
+        rc = rekeyMainFile(x, std::move(key));
     if (rc != SQLITE_OK) args[0] = sqlite3_mprintf("%s", sqlite3_errstr(rc));
     return rc;
 }
@@ -607,12 +604,17 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int
         return SQLITE_NOMEM;
     }
     sqlite3_vfs* r = realVfs(vfs);
-    const int rc = r->xOpen(r, name, f->real, flags, outFlags);
+    int opened = 0;
+    const int rc = r->xOpen(r, name, f->real, flags, &opened);
+    if (outFlags) *outFlags = opened;
     if (rc != SQLITE_OK) {
         if (f->real->pMethods) f->real->pMethods->xClose(f->real);
         destroyExtra(f);
         return rc;
     }
+    // The unix layer falls back to read-only when the file is not writable
+    // and says so only in the flags it hands back.
+    x.readOnly = ((flags | opened) & SQLITE_OPEN_READONLY) != 0;
     f->base.pMethods = &kIoMethods;
     return SQLITE_OK;
 }
@@ -741,6 +743,19 @@ int keyFromText(const char* value, bool hex, std::string& passphrase) {
     return SQLITE_OK;
 }
 
+// Holds a connection's own mutex (none when SQLite runs single-threaded);
+// the mutex is recursive, so the connection can still be used meanwhile.
+class DbMutex {
+public:
+    explicit DbMutex(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+    ~DbMutex() { sqlite3_mutex_leave(mutex_); }
+    DbMutex(const DbMutex&) = delete;
+    DbMutex& operator=(const DbMutex&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -800,6 +815,38 @@ int rekeyState(MainState& state, KeyPtr newKey) {
     rc = sqlite3_close(helper.release());
     state.setKeys(newKey, newKey);
     return rc == SQLITE_OK ? SQLITE_OK : rc;
+}
+
+// A new key applies to the pages read and written from then on. While the
+// connection holds a lock on the file the engine trusts the pages it has
+// cached (read under the old key) and would write them back under the new
+// one next to pages still under the old one: a file no key reads. Once the
+// lock is gone, the engine reads the header again before it uses its cache,
+// and under another key that header differs, so the cache is dropped. A key
+// is therefore taken only while no lock is held, or when it is the key
+// already in force. Both the call and the pragmas ask here.
+int mayTakeKey(const FileExtra& x, const KeyPtr& newKey) {
+    const Keys current = x.main->keys();
+    if (current.read == newKey && current.write == newKey) return SQLITE_OK;
+    return x.lockLevel == SQLITE_LOCK_NONE ? SQLITE_OK : SQLITE_BUSY;
+}
+
+int keyMainFile(FileExtra& x, KeyPtr newKey) {
+    if (!newKey) return SQLITE_OK;
+    const int rc = mayTakeKey(x, newKey);
+    if (rc == SQLITE_OK) x.main->setKeys(newKey, newKey);
+    return rc;
+}
+
+// The rewrite runs on a helper connection of its own, so the caller's
+// connection is checked here: it must hold no lock (its cache and its
+// transaction would not survive the rewrite), and it must be allowed to
+// write, since the helper would not know that it is not.
+int rekeyMainFile(FileExtra& x, KeyPtr newKey) {
+    if (x.lockLevel != SQLITE_LOCK_NONE) return SQLITE_BUSY;
+    if (!x.main->keys().read && !newKey) return SQLITE_OK; // plain stays plain
+    if (x.readOnly) return SQLITE_READONLY;
+    return rekeyState(*x.main, std::move(newKey));
 }
 
 int keepTempInMemory(sqlite3* db) {
@@ -872,15 +919,19 @@ int key(sqlite3* db, const void* passphrase, int length) {
     } catch (const std::bad_alloc&) {
         return SQLITE_NOMEM;
     }
-    const int rc = keepTempInMemory(db);
-    if (rc != SQLITE_OK) return rc;
-    f->extra->main->setKeys(k, k);
-    return SQLITE_OK;
+    // The connection's mutex keeps its lock level from changing between the
+    // check and the new key, should another thread use the same connection.
+    DbMutex lock(db);
+    int rc = mayTakeKey(*f->extra, k);
+    if (rc == SQLITE_OK) rc = keepTempInMemory(db);
+    if (rc == SQLITE_OK) rc = keyMainFile(*f->extra, std::move(k));
+    return rc;
 }
 
 int rekey(sqlite3* db, const void* passphrase, int length) {
     CipherFile* f = mainFileOf(db);
     if (!f) return SQLITE_MISUSE;
+    DbMutex lock(db);
     if (!sqlite3_get_autocommit(db) || sqlite3_txn_state(db, "main") != SQLITE_TXN_NONE ||
         f->extra->lockLevel != SQLITE_LOCK_NONE)
         return SQLITE_BUSY;
@@ -897,7 +948,7 @@ int rekey(sqlite3* db, const void* passphrase, int length) {
         const int rc = keepTempInMemory(db);
         if (rc != SQLITE_OK) return rc;
     }
-    return rekeyState(*f->extra->main, std::move(k));
+    return rekeyMainFile(*f->extra, std::move(k));
 }
 
 bool isOnVfs(sqlite3* db) {

@@ -60,14 +60,22 @@ int openKeyed(const char* path, sqlite3** db, std::string_view passphrase,
 // negative length means a zero-terminated passphrase. A connection that is not
 // on this VFS gives SQLITE_MISUSE and is never used plain by mistake. Out of
 // memory gives SQLITE_NOMEM with nothing installed. A wrong key is not
-// detected here: the first statement then fails with SQLITE_NOTADB.
+// detected here: the first statement then fails with SQLITE_NOTADB, and the
+// right key can be given afterwards. SQLITE_BUSY, with nothing changed, while
+// the connection holds a lock on the file (a transaction that has read or
+// written, a statement not yet reset, exclusive locking mode once the file
+// was read), unless the key is the one already in force: the pages it has
+// cached were read under the old key. PRAGMA key and hexkey follow the same
+// rules.
 int key(sqlite3* db, const void* passphrase, int length);
 
 // Re-encrypts the main database under a new passphrase; null or empty
 // decrypts it. Every page is rewritten in one transaction held under an
 // exclusive lock; on success the new key reads and writes through `db`, on
 // failure nothing changes. SQLITE_BUSY while `db` (or anyone) has a
-// transaction open. Needs a file path and memory the size of the database.
+// transaction open or `db` holds a lock; SQLITE_READONLY through a read-only
+// connection (the file is left as it is). Needs a file path and memory the
+// size of the database. PRAGMA rekey and hexrekey follow the same rules.
 int rekey(sqlite3* db, const void* passphrase, int length);
 
 // True when the main database of `db` is on this VFS / currently keyed.

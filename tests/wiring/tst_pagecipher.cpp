@@ -394,6 +394,132 @@ private slots:
         QCOMPARE(scalar(db.h, "SELECT count(*) FROM t"), QByteArray("301"));
     }
 
+    // A connection opened read-only may read a keyed file but never rewrite
+    // it: every way of rekeying through it is refused and the file and the
+    // connection's key stay as they were.
+    void readOnlyConnectionCannotRekey_data() {
+        QTest::addColumn<QByteArray>("oldKey");
+        QTest::addColumn<QByteArray>("sql"); // empty: wiringdb::rekey to newKey
+        QTest::addColumn<QByteArray>("newKey");
+        QTest::newRow("rekey(), another key")
+            << QByteArray("alpha") << QByteArray() << QByteArray("beta");
+        QTest::newRow("rekey(), to plain") << QByteArray("alpha") << QByteArray() << QByteArray();
+        QTest::newRow("rekey(), plain to a key")
+            << QByteArray() << QByteArray() << QByteArray("alpha");
+        QTest::newRow("PRAGMA rekey")
+            << QByteArray("alpha") << QByteArray("PRAGMA rekey='beta'") << QByteArray();
+        QTest::newRow("PRAGMA hexrekey")
+            << QByteArray("alpha") << QByteArray("PRAGMA hexrekey='62657461'") << QByteArray();
+        QTest::newRow("PRAGMA hexrekey, to plain")
+            << QByteArray("alpha") << QByteArray("PRAGMA hexrekey=''") << QByteArray();
+        QTest::newRow("PRAGMA rekey, plain to a key")
+            << QByteArray() << QByteArray("PRAGMA rekey='alpha'") << QByteArray();
+    }
+    void readOnlyConnectionCannotRekey() {
+        QFETCH(QByteArray, oldKey);
+        QFETCH(QByteArray, sql);
+        QFETCH(QByteArray, newKey);
+        const QString file = path("readonly.db");
+        const QByteArray name = file.toLocal8Bit();
+        QFile::remove(file);
+        makeFilled(file, oldKey);
+        const QByteArray before = fileBytes(file);
+        Db db;
+        QCOMPARE(wiringdb::openKeyed(name.constData(), &db.h, pass(oldKey),
+                                     wiringdb::kDefaultPageSize, SQLITE_OPEN_READONLY),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_db_readonly(db.h, "main"), 1);
+        QCOMPARE(scalar(db.h, kSum), kFilledSum);
+        const int rc = sql.isEmpty()
+                           ? wiringdb::rekey(db.h, newKey.isEmpty() ? nullptr : newKey.constData(),
+                                             newKey.size())
+                           : exec(db.h, sql.constData());
+        QCOMPARE(rc, SQLITE_READONLY);
+        QCOMPARE(fileBytes(file), before);
+        QVERIFY(!QFile::exists(file + "-journal"));
+        QCOMPARE(wiringdb::isKeyed(db.h), !oldKey.isEmpty());
+        QCOMPARE(scalar(db.h, kSum), kFilledSum);
+        db.close();
+        QCOMPARE(wiringdb::openKeyed(name.constData(), &db.h, pass(oldKey)), SQLITE_OK);
+        QCOMPARE(scalar(db.h, "PRAGMA integrity_check"), QByteArray("ok"));
+    }
+
+    // A key given to a connection that holds the file (a transaction that has
+    // read, or exclusive locking mode after a read) would only apply to the
+    // pages read or written from then on, next to pages cached under the old
+    // key: it is refused, through the call and both pragmas, and the
+    // connection carries on under the key in force. With no lock held the
+    // engine checks the file again before its next read, so a new key is
+    // taken and a wrong one only makes the next statement fail.
+    void keyOnAConnectionInUse_data() {
+        QTest::addColumn<QByteArray>("fileKey");
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<QByteArray>("newKey");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("plain, transaction that has read")
+            << QByteArray() << QByteArray("BEGIN; SELECT count(*) FROM t;") << QByteArray("x")
+            << true;
+        QTest::newRow("plain, exclusive locking, no transaction")
+            << QByteArray() << QByteArray("PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM t;")
+            << QByteArray("x") << true;
+        QTest::newRow("keyed, transaction that has read")
+            << QByteArray("alpha") << QByteArray("BEGIN; SELECT count(*) FROM t;")
+            << QByteArray("beta") << true;
+        QTest::newRow("keyed, exclusive locking, no transaction")
+            << QByteArray("alpha")
+            << QByteArray("PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM t;")
+            << QByteArray("beta") << true;
+        QTest::newRow("plain, read, no lock held")
+            << QByteArray() << QByteArray("SELECT count(*) FROM t;") << QByteArray("x") << false;
+        QTest::newRow("keyed, read, no lock held")
+            << QByteArray("alpha") << QByteArray("SELECT count(*) FROM t;") << QByteArray("beta")
+            << false;
+        QTest::newRow("keyed, transaction begun, nothing read")
+            << QByteArray("alpha") << QByteArray("BEGIN;") << QByteArray("beta") << false;
+    }
+    void keyOnAConnectionInUse() {
+        QFETCH(QByteArray, fileKey);
+        QFETCH(QByteArray, setup);
+        QFETCH(QByteArray, newKey);
+        QFETCH(bool, refused);
+        const QString file = path("inuse.db");
+        const QByteArray name = file.toLocal8Bit();
+        QFile::remove(file);
+        makeFilled(file, fileKey);
+        const QByteArray before = fileBytes(file);
+        Db db;
+        QCOMPARE(wiringdb::openKeyed(name.constData(), &db.h, pass(fileKey)), SQLITE_OK);
+        QCOMPARE(exec(db.h, setup.constData()), SQLITE_OK);
+        const QByteArray pragmaKey = "PRAGMA key='" + newKey + "'";
+        const QByteArray pragmaHexKey = "PRAGMA hexkey='" + newKey.toHex() + "'";
+        const char* insert = "INSERT INTO t VALUES(5000, 'k', 'k')";
+        if (refused) {
+            QCOMPARE(wiringdb::key(db.h, newKey.constData(), newKey.size()), SQLITE_BUSY);
+            QCOMPARE(exec(db.h, pragmaKey.constData()), SQLITE_BUSY);
+            QCOMPARE(exec(db.h, pragmaHexKey.constData()), SQLITE_BUSY);
+            QCOMPARE(fileBytes(file), before);
+            // The key in force may be given again.
+            QCOMPARE(wiringdb::key(db.h, fileKey.constData(), fileKey.size()), SQLITE_OK);
+            QCOMPARE(exec(db.h, insert), SQLITE_OK);
+            if (!sqlite3_get_autocommit(db.h)) QCOMPARE(exec(db.h, "COMMIT"), SQLITE_OK);
+            QCOMPARE(scalar(db.h, "SELECT count(*) FROM t"), QByteArray("301"));
+        } else {
+            QCOMPARE(exec(db.h, pragmaKey.constData()), SQLITE_OK);
+            QCOMPARE(exec(db.h, insert), SQLITE_NOTADB);
+            QCOMPARE(fileBytes(file), before);
+            if (fileKey.isEmpty()) return; // a key can be taken back only by another connection
+            // The right key after a wrong one, on the same connection.
+            QCOMPARE(exec(db.h, "PRAGMA key='" + fileKey + "'"), SQLITE_OK);
+            QCOMPARE(exec(db.h, insert), SQLITE_OK);
+            if (!sqlite3_get_autocommit(db.h)) QCOMPARE(exec(db.h, "COMMIT"), SQLITE_OK);
+        }
+        db.close();
+        QVERIFY(!QFile::exists(file + "-journal"));
+        QCOMPARE(wiringdb::openKeyed(name.constData(), &db.h, pass(fileKey)), SQLITE_OK);
+        QCOMPARE(scalar(db.h, "PRAGMA integrity_check"), QByteArray("ok"));
+        QCOMPARE(scalar(db.h, "SELECT count(*) FROM t"), QByteArray("301"));
+    }
+
     // A write failing part-way through a rekey: the pages already written
     // under the new key go back under the old one, on this connection or
     // from the hot journal, and the old key keeps reading and writing.
