@@ -537,6 +537,15 @@ void MixerSession::setFirmwareUpdateRunning(bool running) {
     streamTarget_ = -1;
 }
 
+namespace {
+// The block number the mixer's acknowledgement of block b asks for next. A
+// block past the image goes out as the end-of-image byte (block 0 of an image
+// without blocks), and the mixer answers that with the block count itself.
+int ackAfterBlock(int b, int count) {
+    return b < count ? b + 1 : count;
+}
+} // namespace
+
 void MixerSession::handleUpdateReady(const QByteArray& frame) {
     if (frame.size() < 14) return; // no status byte
     // A reply that no running update asked for starts nothing.
@@ -550,7 +559,7 @@ void MixerSession::handleUpdateReady(const QByteArray& frame) {
     }
     if (curTarget >= 0 && curTarget <= 3) {
         streamTarget_ = curTarget;
-        nextBlock_ = 1;
+        nextBlock_ = ackAfterBlock(0, firmware_->blockCount()[curTarget]);
         sendFirmwareBlock(0, curTarget);
         DebugPrintInt("@@@@@ready fireware update with dindex is : ", curTarget);
     } else if (curTarget == 4) {
@@ -573,7 +582,7 @@ void MixerSession::handleBlockAck(const QByteArray& frame) {
     const auto& count = firmware_->blockCount();
     if (s == 0 && ((g < 4 && b < count[g]) || (g == 4 && i < LCD_IMAGE_COUNT))) {
         if (g < 4) {
-            nextBlock_ = b + 1;
+            nextBlock_ = ackAfterBlock(b, count[g]);
             sendFirmwareBlock(b, g);
         } else {
             sendLcdBlock(b, i);

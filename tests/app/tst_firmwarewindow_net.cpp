@@ -78,6 +78,9 @@ class TestFirmwareWindow : public QObject {
     QTemporaryDir work;
     QByteArray images[4];
     QByteArray padded[4];
+    // The image sizes of the loaded files and their block counts.
+    QList<int> sizes;
+    QList<int> blocks;
     // The window's clock: the test moves it, or a timer runs it fast.
     std::atomic<std::int64_t> now{0};
     QTimer clockRunner;
@@ -103,12 +106,12 @@ class TestFirmwareWindow : public QObject {
         return lit;
     }
 
-    void writeImages(const QString& dir, int missing = -1) {
+    void writeImages(const QString& dir, int missing) {
         for (int t = 0; t < 4; ++t) {
-            images[t].resize(imageSize[t]);
+            images[t].resize(sizes[t]);
             for (int i = 0; i < images[t].size(); ++i)
                 images[t][i] = char((i * 13 + t * 71 + i / 256) & 0xFF);
-            padded[t] = images[t] + QByteArray(imageBlocks[t] * 1024 - imageSize[t], char(0xFF));
+            padded[t] = images[t] + QByteArray(blocks[t] * 1024 - sizes[t], char(0xFF));
             if (t == missing) continue;
             QFile f(dir + "/" + firmwareFileIds[t]);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -116,7 +119,13 @@ class TestFirmwareWindow : public QObject {
         }
     }
 
-    void loadImages(int missing = -1) {
+    void loadImages(int missing = -1, const QList<int>& imageSizes = {},
+                    const QList<int>& imageBlockCounts = {}) {
+        sizes = imageSizes.isEmpty() ? QList<int>(std::begin(imageSize), std::end(imageSize))
+                                     : imageSizes;
+        blocks = imageBlockCounts.isEmpty()
+                     ? QList<int>(std::begin(imageBlocks), std::end(imageBlocks))
+                     : imageBlockCounts;
         QTemporaryDir lib;
         writeImages(lib.path(), missing);
         session->setFirmwareImages(loadFirmwareImages(lib.path()));
@@ -206,12 +215,38 @@ private slots:
 
     void fullUpdate_data() {
         QTest::addColumn<QString>("link");
-        QTest::newRow("tcp") << "tcp";
-        QTest::newRow("serial") << "serial";
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<QList<int>>("blocks");
+        QTest::addColumn<QStringList>("begins");
+        QTest::addColumn<int>("endsOfImage");
+        QTest::addColumn<QList<int>>("maxima");
+        const QList<int> usual(std::begin(imageSize), std::end(imageSize));
+        const QList<int> usualBlocks(std::begin(imageBlocks), std::end(imageBlocks));
+        const QStringList usualBegins(std::begin(beginHex), std::end(beginHex));
+        QTest::newRow("tcp") << "tcp" << usual << usualBlocks << usualBegins << 0
+                             << QList<int>{1, 3, 1, 4, 2};
+        QTest::newRow("serial") << "serial" << usual << usualBlocks << usualBegins << 0
+                                << QList<int>{1, 3, 1, 4, 2};
+        // DSP1's file holds only its two trailing bytes: its image has no
+        // block, so the end-of-image byte is all it sends. DSP2's last block
+        // is whole.
+        const QList<int> empty{2 * 1024 + 100, 1024, 0, 2 * 1024};
+        const QList<int> emptyBlocks{3, 1, 0, 2};
+        const QStringList emptyBegins{beginHex[0], beginHex[1], "0120030F00010001F0020000010140",
+                                      beginHex[3]};
+        QTest::newRow("tcp: DSP1 without blocks")
+            << "tcp" << empty << emptyBlocks << emptyBegins << 1 << QList<int>{1, 3, 1, 2};
+        QTest::newRow("serial: DSP1 without blocks")
+            << "serial" << empty << emptyBlocks << emptyBegins << 1 << QList<int>{1, 3, 1, 2};
     }
     void fullUpdate() {
         QFETCH(QString, link);
-        loadImages();
+        QFETCH(QList<int>, sizes);
+        QFETCH(QList<int>, blocks);
+        QFETCH(QStringList, begins);
+        QFETCH(int, endsOfImage);
+        QFETCH(QList<int>, maxima);
+        loadImages(-1, sizes, blocks);
         const QString dump = work.filePath("dump-" + link);
         QDir().mkpath(dump);
         QVERIFY(connectTo(link, {"--dump-firmware", dump}));
@@ -235,22 +270,26 @@ private slots:
         // then begin and blocks of each further target.
         QList<QByteArray> expected{QByteArray::fromHex(prepareHex)};
         for (int t = 0; t < 4; ++t) {
-            expected << QByteArray::fromHex(beginHex[t]);
-            for (int b = 0; b < imageBlocks[t]; ++b)
+            expected << QByteArray::fromHex(begins[t].toLatin1());
+            for (int b = 0; b < blocks[t]; ++b)
                 expected << blockFrame(t, b, padded[t]);
         }
         const QList<QByteArray> sent = updateFrames(emu->frames(link));
         QCOMPARE(sent.size(), expected.size());
         for (int i = 0; i < sent.size(); ++i)
             QVERIFY2(sent[i] == expected[i], qPrintable(QString("frame %1").arg(i)));
-        for (int t = 0; t < 4; ++t)
-            QCOMPARE(readFile(dump + QString("/target-%1.bin").arg(t)), padded[t]);
+        QCOMPARE(emu->frames(link, "end-of-image").size(), endsOfImage);
+        for (int t = 0; t < 4; ++t) {
+            const QString file = dump + QString("/target-%1.bin").arg(t);
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QCOMPARE(readFile(file), padded[t]);
+        }
 
         for (int t = 0; t < 4; ++t)
             QCOMPARE(window->targetState(t), TFirmwareWindow::Done);
         QCOMPARE(litLamps, QList<int>({-1, 0, 1, 2, 3}));
-        QCOMPARE(gaugeMaxima, QList<int>({1, 3, 1, 4, 2}));
-        QCOMPARE(child<QProgressBar>("pbar")->value(), 2);
+        QCOMPARE(gaugeMaxima, maxima);
+        QCOMPARE(child<QProgressBar>("pbar")->value(), blocks[3]);
         QCOMPARE(status(), QString("Firmware update complete."));
         // The countdown starts at the full delay and is shown only after the MCU.
         QVERIFY(!countdownTexts.isEmpty());

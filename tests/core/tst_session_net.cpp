@@ -5,6 +5,8 @@
 #include "platform/Dialogs.h"
 #include "platform/WindowMessages.h"
 #include "protocol/Notifications.h"
+#include "support/FakeClient.h"
+#include "support/FrameSamples.h"
 #include "support/SessionFixture.h"
 
 #include <QFile>
@@ -290,39 +292,63 @@ private slots:
     void firmwareChain_data() {
         QTest::addColumn<QString>("link");
         QTest::addColumn<int>("target");
+        QTest::addColumn<int>("imageBytes");
         QTest::addColumn<QStringList>("fault");
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("blocksSent");
-        QTest::newRow("tcp KEY done") << "tcp" << 1 << QStringList() << int(FW_RESULT_DONE) << 3;
-        QTest::newRow("tcp MCU done") << "tcp" << 0 << QStringList() << int(FW_RESULT_DONE) << 3;
-        QTest::newRow("serial DSP2 done")
-            << "serial" << 3 << QStringList() << int(FW_RESULT_DONE) << 3;
+        QTest::addColumn<QList<qintptr>>("progress");
+        QTest::addColumn<int>("endOfImage");
+        const int threeBlocks = 2 * 1024 + 300;
+        QTest::newRow("tcp KEY done") << "tcp" << 1 << threeBlocks << QStringList()
+                                      << int(FW_RESULT_DONE) << 3 << QList<qintptr>{1, 2} << 0;
+        QTest::newRow("tcp MCU done") << "tcp" << 0 << threeBlocks << QStringList()
+                                      << int(FW_RESULT_DONE) << 3 << QList<qintptr>{1, 2} << 0;
+        QTest::newRow("serial DSP2 done") << "serial" << 3 << threeBlocks << QStringList()
+                                          << int(FW_RESULT_DONE) << 3 << QList<qintptr>{1, 2} << 0;
+        // A file of only its two trailing bytes: block 0 is the end-of-image
+        // byte, and the mixer's answer to it (block 0 = the count) ends the target.
+        QTest::newRow("tcp DSP1 without blocks")
+            << "tcp" << 2 << 0 << QStringList() << int(FW_RESULT_DONE) << 0 << QList<qintptr>{}
+            << 1;
+        QTest::newRow("serial MCU without blocks")
+            << "serial" << 0 << 0 << QStringList() << int(FW_RESULT_DONE) << 0 << QList<qintptr>{}
+            << 1;
+        QTest::newRow("tcp one whole block") << "tcp" << 1 << 1024 << QStringList()
+                                             << int(FW_RESULT_DONE) << 1 << QList<qintptr>{} << 0;
+        QTest::newRow("tcp last block whole") << "tcp" << 2 << 2 * 1024 << QStringList()
+                                              << int(FW_RESULT_DONE) << 2 << QList<qintptr>{1} << 0;
         QTest::newRow("failing block")
-            << "tcp" << 2 << QStringList({"--fail-block", "2:1"}) << int(FW_RESULT_FAILED) << 2;
-        QTest::newRow("not ready")
-            << "tcp" << 1 << QStringList({"--not-ready"}) << int(FW_RESULT_NOT_READY) << 0;
-        QTest::newRow("link dropped") << "tcp" << 1 << QStringList({"--drop-after-blocks", "2"})
-                                      << int(FW_RESULT_FAILED) << 2;
+            << "tcp" << 2 << threeBlocks << QStringList({"--fail-block", "2:1"})
+            << int(FW_RESULT_FAILED) << 2 << QList<qintptr>{1} << 0;
+        QTest::newRow("not ready") << "tcp" << 1 << threeBlocks << QStringList({"--not-ready"})
+                                   << int(FW_RESULT_NOT_READY) << 0 << QList<qintptr>{} << 0;
+        QTest::newRow("link dropped")
+            << "tcp" << 1 << threeBlocks << QStringList({"--drop-after-blocks", "2"})
+            << int(FW_RESULT_FAILED) << 2 << QList<qintptr>{1} << 0;
     }
     void firmwareChain() {
         QFETCH(QString, link);
         QFETCH(int, target);
+        QFETCH(int, imageBytes);
         QFETCH(QStringList, fault);
         QFETCH(int, result);
         QFETCH(int, blocksSent);
-        // Four small images: 2 whole blocks and a part block, plus the two
-        // trailing bytes every file carries.
+        QFETCH(QList<qintptr>, progress);
+        QFETCH(int, endOfImage);
+        // Four small images of the row's size, plus the two trailing bytes
+        // every file carries.
         QTemporaryDir lib;
         QByteArray images[4];
         for (int t = 0; t < 4; ++t) {
-            images[t].resize(2 * 1024 + 300);
+            images[t].resize(imageBytes);
             for (int i = 0; i < images[t].size(); ++i)
                 images[t][i] = char((i * 7 + t * 31) & 0xFF);
             QVERIFY(
                 writeFile(lib.filePath(firmwareFileIds[t]), images[t] + QByteArray("\xAA\xBB", 2)));
         }
         session->setFirmwareImages(loadFirmwareImages(lib.path()));
-        QCOMPARE(session->firmwareImages().blockCount()[target], 3);
+        const int blocks = (imageBytes + 1023) / 1024;
+        QCOMPARE(session->firmwareImages().blockCount()[target], blocks);
 
         const QString dump = work.filePath("dump-" + QString(QTest::currentDataTag()));
         QDir().mkpath(dump);
@@ -339,23 +365,23 @@ private slots:
         const int beginCode = target == 0 ? 0xFA : 0xF0;
         const QList<QByteArray> sent = emu->frames(link);
         QCOMPARE(withCode(sent, beginCode).size(), 1);
-        const QList<QByteArray> blocks = withCode(sent, blockCode);
-        QCOMPARE(blocks.size(), blocksSent);
+        const QList<QByteArray> sentBlocks = withCode(sent, blockCode);
+        QCOMPARE(sentBlocks.size(), blocksSent);
+        QCOMPARE(emu->frames(link, "end-of-image").size(), endOfImage);
         QByteArray padded = images[target];
-        padded.append(QByteArray(3 * 1024 - padded.size(), char(0xFF)));
-        for (int b = 0; b < blocks.size(); ++b) {
-            QCOMPARE(blocks[b].size(), 1040);
-            QCOMPARE(static_cast<unsigned char>(blocks[b][11]), static_cast<unsigned char>(b));
-            QCOMPARE(blocks[b].mid(12, 1024), padded.mid(b * 1024, 1024));
+        padded.append(QByteArray(blocks * 1024 - padded.size(), char(0xFF)));
+        for (int b = 0; b < sentBlocks.size(); ++b) {
+            QCOMPARE(sentBlocks[b].size(), 1040);
+            QCOMPARE(static_cast<unsigned char>(sentBlocks[b][11]), static_cast<unsigned char>(b));
+            QCOMPARE(sentBlocks[b].mid(12, 1024), padded.mid(b * 1024, 1024));
         }
-        if (result == FW_RESULT_DONE) {
+        QList<qintptr> notified;
+        for (const Message& m : firmwareWindow->got) {
+            if (m.msg == WM_MIXER_NOTIFY) notified << m.w;
+        }
+        QCOMPARE(notified, progress);
+        if (result == FW_RESULT_DONE)
             QCOMPARE(readFile(dump + "/target-" + QString::number(target) + ".bin"), padded);
-            QList<qintptr> progress;
-            for (const Message& m : firmwareWindow->got) {
-                if (m.msg == WM_MIXER_NOTIFY) progress << m.w;
-            }
-            QCOMPARE(progress, QList<qintptr>({1, 2}));
-        }
     }
 
     // A ready reply must name the target being started and carry status 0;
@@ -403,6 +429,66 @@ private slots:
         if (results)
             QCOMPARE(firmwareWindow->results().first(),
                      qMakePair(qintptr(1), qintptr(FW_RESULT_NOT_READY)));
+        session->setFirmwareUpdateRunning(false);
+    }
+
+    // Only the acknowledgement that the last block sent asks for moves the
+    // update on: the next block number, or the block count after the last
+    // block or after the end-of-image byte of an image without blocks.
+    void blockAcknowledgementsOfTheRunningUpdate_data() {
+        QTest::addColumn<int>("imageBytes");
+        QTest::addColumn<QStringList>("acks"); // target, block, status of each
+        QTest::addColumn<QList<int>>("writes");
+        QTest::addColumn<int>("result"); // -1: none
+        const int none = -1;
+        const int done = FW_RESULT_DONE;
+        // After the ready reply block 0 goes out: 1040 bytes, or the lone
+        // end-of-image byte for an image without blocks.
+        QTest::newRow("no blocks: the end byte's answer")
+            << 0 << QStringList{"02 0000 00"} << QList<int>{1} << done;
+        QTest::newRow("no blocks: an answer beyond the count")
+            << 0 << QStringList{"02 0001 00"} << QList<int>{1} << none;
+        QTest::newRow("no blocks: another target's answer")
+            << 0 << QStringList{"01 0000 00", "03 0000 00"} << QList<int>{1} << none;
+        QTest::newRow("one block, whole")
+            << 1024 << QStringList{"02 0000 00", "02 0001 00"} << QList<int>{1040} << done;
+        QTest::newRow("one block, part")
+            << 1 << QStringList{"02 0001 00"} << QList<int>{1040} << done;
+        QTest::newRow("two blocks, answers out of turn")
+            << 2048
+            << QStringList{"02 0002 00", "02 0000 00", "02 0001 00", "02 0001 00", "02 0002 00"}
+            << QList<int>{1040, 1040} << done;
+        QTest::newRow("failure, whatever the block")
+            << 2048 << QStringList{"02 0007 01"} << QList<int>{1040} << int(FW_RESULT_FAILED);
+    }
+    void blockAcknowledgementsOfTheRunningUpdate() {
+        QFETCH(int, imageBytes);
+        QFETCH(QStringList, acks);
+        QFETCH(QList<int>, writes);
+        QFETCH(int, result);
+        QTemporaryDir lib;
+        for (int t = 0; t < 4; ++t)
+            QVERIFY(writeFile(lib.filePath(firmwareFileIds[t]),
+                              QByteArray(imageBytes, char(0x5A)) + QByteArray("\xAA\xBB", 2)));
+        session->setFirmwareImages(loadFirmwareImages(lib.path()));
+        auto fake = std::make_unique<FakeClient>();
+        FakeClient* link = fake.get();
+        session->adoptClient(std::move(fake));
+        session->curTarget = 2;
+        session->setFirmwareUpdateRunning(true);
+        // Ready for DSP1: 9 target, 12 status.
+        session->framer().feed(hexBytes("01 20 03 0F 00 01 00 01 F0 02 00 00 00 00 40"));
+        for (const QString& ack : acks)
+            session->framer().feed(hexBytes(
+                QString("01 20 03 0F 00 01 00 01 F1 %1 00 40").arg(ack).toLatin1().constData()));
+        QList<int> sizes;
+        for (const QByteArray& w : link->writes)
+            sizes << int(w.size());
+        QCOMPARE(sizes, writes);
+        if (writes.first() == 1) QCOMPARE(link->writes.first(), QByteArray("\x04", 1));
+        const auto results = firmwareWindow->results();
+        QCOMPARE(results.size(), result == -1 ? 0 : 1);
+        if (result != -1) QCOMPARE(results.first(), qMakePair(qintptr(2), qintptr(result)));
         session->setFirmwareUpdateRunning(false);
     }
 

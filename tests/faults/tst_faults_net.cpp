@@ -207,25 +207,32 @@ private slots:
     void firmwareOnAHardWire_data() {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QStringList>("wire");
+        QTest::addColumn<int>("blocks");
         QTest::addColumn<int>("result");
         QTest::newRow("serial dropped")
-            << "serial" << QStringList({"--drop-after-blocks", "2"}) << int(FW_RESULT_FAILED);
+            << "serial" << QStringList({"--drop-after-blocks", "2"}) << 4 << int(FW_RESULT_FAILED);
         QTest::newRow("tcp split garbage")
-            << "tcp" << QStringList({"--split", "--garbage"}) << int(FW_RESULT_DONE);
+            << "tcp" << QStringList({"--split", "--garbage"}) << 4 << int(FW_RESULT_DONE);
         QTest::newRow("serial split garbage")
-            << "serial" << QStringList({"--split", "--garbage"}) << int(FW_RESULT_DONE);
+            << "serial" << QStringList({"--split", "--garbage"}) << 4 << int(FW_RESULT_DONE);
+        // Only the end-of-image byte goes out; its answer comes in pieces.
+        QTest::newRow("serial split garbage, no blocks")
+            << "serial" << QStringList({"--split", "--garbage"}) << 0 << int(FW_RESULT_DONE);
     }
     void firmwareOnAHardWire() {
         QFETCH(QString, link);
         QFETCH(QStringList, wire);
+        QFETCH(int, blocks);
         QFETCH(int, result);
         QTemporaryDir lib;
+        // The last block a part block; no block at all: the two trailing bytes only.
+        const int imageBytes = blocks ? (blocks - 1) * 1024 + 100 : 0;
         for (int t = 0; t < 4; ++t) {
-            QByteArray bytes(3 * 1024 + 100 + 2, char(0x30 + t));
+            QByteArray bytes(imageBytes + 2, char(0x30 + t));
             QVERIFY(writeFile(lib.filePath(firmwareFileIds[t]), bytes));
         }
         session->setFirmwareImages(loadFirmwareImages(lib.path()));
-        QCOMPARE(session->firmwareImages().blockCount()[2], 4);
+        QCOMPARE(session->firmwareImages().blockCount()[2], blocks);
         QVERIFY(connectTo(link, wire));
         session->curTarget = 2;
         session->setFirmwareUpdateRunning(true);
