@@ -80,18 +80,20 @@ void EndProcess(const QString& exeName, const ProcessOps& ops) {
     for (const ProcessEntry& p : list) {
         if (asciiUpper(p.exeName) != wanted) continue;
         if (p.pid == self) {
-            if (ops.exitSelf) {
-                ops.exitSelf();
-                return;
-            }
-            std::fflush(nullptr);
-            ::_exit(0);
+            if (!ops.exitSelf) EndThisProcess();
+            ops.exitSelf();
+            return;
         }
         if (ops.terminate)
             ops.terminate(p.pid);
         else
             terminateProcess(p.pid);
     }
+}
+
+void EndThisProcess() {
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 bool FindProcess(const QString& exeName) {

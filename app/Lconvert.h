@@ -37,6 +37,12 @@ void terminateProcess(pid_t pid);
 // process: entries after it are left running. With an injected exitSelf that
 // returns, EndProcess returns right after calling it.
 void EndProcess(const QString& exeName, const ProcessOps& ops = {});
+// Ends the calling process at once with code 0, its buffered output written
+// out, and touches no other process. This is how both programs end when
+// their main window closes: another copy of the program may be in the middle
+// of a firmware update or a restore for another mixer, and ending it there
+// would leave that mixer half-written.
+[[noreturn]] void EndThisProcess();
 // True when a process of that executable name runs.
 bool FindProcess(const QString& exeName);
 

@@ -39,8 +39,8 @@ public:
         std::function<std::unique_ptr<FirmwareImages>(const QString&)> firmwareLoader;
         // Whether to look for the mixer at all (tests of the layout do not).
         bool startDiscovery = true;
-        // Run when the window has closed everything; the program ends the
-        // processes of its own name there. Empty: nothing.
+        // Run when the window has closed everything; the program ends itself
+        // there. Empty: nothing.
         std::function<void()> shutdown;
 
         // The conversion tool's window: its own layout and caption, no

@@ -6,7 +6,6 @@
 #include "presets/XCoreData.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -15,11 +14,8 @@ int main(int argc, char* argv[]) {
     platform::setDialogs(std::make_unique<platform::QtDialogs>());
 
     TMainForm::Options options;
-    // Closing the window ends every copy of this program listed before it,
-    // and then itself.
-    options.shutdown = [] {
-        EndProcess(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    };
+    // Closing the window ends this copy of the program, and only this one.
+    options.shutdown = EndThisProcess;
     TMainForm mainForm(Data(), options);
     // Created with the program and never shown: the preset dialog makes its
     // own name dialog each time.

@@ -7,9 +7,32 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <unistd.h>
+
+namespace {
+// A copy of this program started by a test plays another copy of one of the
+// programs; its part is named in this variable.
+const char* const roleVariable = "TOVARK_LCONVERT_ROLE";
+
+// The copy started first: says it runs, then echoes one line and ends.
+int idleCopy() {
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[64] = {};
+    if (!std::fgets(line, sizeof line, stdin)) return 2;
+    std::printf("%s", line);
+    return 0;
+}
+
+// The copy whose window closes: ends the way both programs end then.
+int closingCopy(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    EndThisProcess();
+}
+} // namespace
 
 class TestLconvert : public QObject {
     Q_OBJECT
@@ -106,6 +129,43 @@ private slots:
         QVERIFY(!FindProcess(name));
     }
 
+    // Two copies of one program: the one whose window closes ends, the one
+    // started before it (earlier in the process list) keeps running.
+    void closingOneCopyLeavesTheOtherRunning() {
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("tovarkCopy_%1_Closing").arg(::getpid());
+        const QString exe = dir.filePath(name);
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), exe));
+        QVERIFY(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
+
+        auto copy = [&](const char* role) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(roleVariable), QString::fromLatin1(role));
+            p->setProcessEnvironment(env);
+            p->start(exe, {});
+            return p;
+        };
+        const auto first = copy("idle");
+        QVERIFY(first->waitForStarted());
+        QTRY_VERIFY2_WITH_TIMEOUT(first->canReadLine(), "the first copy to say it runs", 10000);
+        QCOMPARE(first->readLine(), QByteArray("ready\n"));
+
+        const auto closing = copy("close");
+        QVERIFY(closing->waitForStarted());
+        if (closing->processId() < first->processId()) QSKIP("process ids wrapped around");
+        QVERIFY2(closing->waitForFinished(10000), "the closing copy to end");
+        QCOMPARE(closing->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(closing->exitCode(), 0);
+
+        // The first copy still answers, and ends on its own.
+        first->write("still here\n");
+        QVERIFY2(first->waitForFinished(10000), "the first copy to answer and end");
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first->exitCode(), 0);
+        QCOMPARE(first->readAll(), QByteArray("still here\n"));
+    }
+
     void endProcessWalksInPidOrder() {
         // Other names are left alone; nothing after our own entry is touched.
         std::vector<ProcessEntry> list = {{10, "Tool"}, {20, "other"}, {30, "tool"}, {40, "TOOL"}};
@@ -129,5 +189,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLconvert)
+int main(int argc, char** argv) {
+    const QByteArray role = qgetenv(roleVariable);
+    if (role == "idle") return idleCopy();
+    if (role == "close") closingCopy(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestLconvert test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_lconvert.moc"
