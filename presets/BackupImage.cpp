@@ -11,6 +11,7 @@ using namespace presetfiles;
 
 namespace {
 
+constexpr int FRAME_LENGTH_BYTE = 3;
 constexpr int FRAME_TYPE_BYTE = 9;
 constexpr int FRAME_PACKET_BYTE = 10;
 
@@ -19,10 +20,14 @@ constexpr int FRAME_PACKET_BYTE = 10;
 // Where packet p lives, and what its frame must look like.
 BackupImage::Slot BackupImage::slotOf(int packet) const {
     MemoryImage& img = *image_;
+    // An old scene is told from a new one cut to the old length by its
+    // length byte: converting a new scene would turn it into garbage.
     if (converter_ && packet >= 1 && packet <= 24)
-        return {(*oldScenes_)[packet - 1].data(), OLD_SCENE_BLOCK_SIZE, BB_SCENE};
+        return {(*oldScenes_)[packet - 1].data(), OLD_SCENE_BLOCK_SIZE, BB_SCENE,
+                OLD_SCENE_LENGTH_BYTE};
     if (converter_ && packet == 30)
-        return {(*oldScenes_)[SCENE_BLOCK_COUNT].data(), OLD_SCENE_BLOCK_SIZE, BB_CURRENT_SCENE};
+        return {(*oldScenes_)[SCENE_BLOCK_COUNT].data(), OLD_SCENE_BLOCK_SIZE, BB_CURRENT_SCENE,
+                OLD_SCENE_LENGTH_BYTE};
     if (packet >= 1 && packet <= 24)
         return {img.sceneBlocks[packet - 1].data(), SCENE_BLOCK_SIZE, BB_SCENE};
     if (packet == 25 || packet == 26)
@@ -92,6 +97,7 @@ void BackupImage::convertAllScenes() {
 
 void BackupImage::startBackup() {
     arrived_.reset();
+    wrongLayout_.reset();
     running_ = true;
 }
 
@@ -107,7 +113,11 @@ BackupPacketResult BackupImage::storeBackupPacket(const QByteArray& frame) {
     if (!running_) return {BackupPacketOutcome::NotRunning, packet};
     const Slot slot = slotOf(packet);
     if (!slot.data) return {BackupPacketOutcome::Invalid, packet};
-    const bool matches = type == slot.type && frame.size() == slot.size;
+    const bool shaped = type == slot.type && frame.size() == slot.size;
+    const bool layoutFits = slot.lengthByte < 0 ||
+                            static_cast<std::uint8_t>(frame[FRAME_LENGTH_BYTE]) == slot.lengthByte;
+    if (shaped && !layoutFits) wrongLayout_.set(static_cast<std::size_t>(packet - 1));
+    const bool matches = shaped && layoutFits;
     if (matches) {
         std::memcpy(slot.data, frame.constData(), static_cast<std::size_t>(slot.size));
         arrived_.set(static_cast<std::size_t>(packet - 1));
@@ -128,6 +138,16 @@ BackupPacketResult BackupImage::storeBackupPacket(const QByteArray& frame) {
 BackupWriteOutcome BackupImage::writeBackupFile(const QString& path, const QByteArray& header) {
     const QString target = trimBlanks(path);
     if (target.isEmpty()) return BackupWriteOutcome::NoPath;
+    if (wrongLayout_.any()) {
+        // Scenes of another firmware's layout cannot be converted; any file
+        // made from this backup would restore garbage into the mixer.
+        platform::dialogs().message(
+            QStringLiteral("The backup is damaged: %1 of its %2 scenes came in the layout of "
+                           "another firmware. No file was written.")
+                .arg(wrongLayout_.count())
+                .arg(OLD_SCENE_RECORD_COUNT));
+        return BackupWriteOutcome::Damaged;
+    }
     if (!arrived_.all()) {
         platform::dialogs().message(
             QStringLiteral("The backup is incomplete: %1 of %2 preset packets arrived from the "

@@ -37,6 +37,9 @@ static_assert(offsetof(MemoryImage, currentSceneBlock) == 124348);
 // scenes and the current scene. They are kept apart from the image and put
 // into its scene blocks by a converter when the file is written.
 constexpr int OLD_SCENE_BLOCK_SIZE = 4312;
+// Byte 3 of such a record: the low byte of its length. A scene of the new
+// layout carries 0x04 there (4612), even when it is cut to 4312 bytes.
+constexpr std::uint8_t OLD_SCENE_LENGTH_BYTE = OLD_SCENE_BLOCK_SIZE & 0xFF; // 0xD8
 constexpr int OLD_SCENE_RECORD_COUNT = SCENE_BLOCK_COUNT + 1;
 using OldSceneRecords =
     std::array<std::array<std::uint8_t, OLD_SCENE_BLOCK_SIZE>, OLD_SCENE_RECORD_COUNT>;
@@ -95,6 +98,7 @@ struct BackupPacketResult {
 enum class BackupWriteOutcome {
     Written,     // all 30 packets were there; the file is written
     Incomplete,  // a packet is missing: nothing written, the error was shown
+    Damaged,     // a scene came in the wrong layout: nothing written, the error was shown
     NoPath,      // no file name: nothing written
     WriteFailed, // the file could not be written; the error was shown
 };
@@ -137,12 +141,14 @@ public:
     bool allPacketsArrived() const { return arrived_.all(); }
 
     // Stores one received backup frame by its type (byte 9), packet (byte 10)
-    // and length, when all three agree. Packet 30 ends the run.
+    // and length, when all three agree (an old scene record also by its
+    // length byte). Packet 30 ends the run.
     BackupPacketResult storeBackupPacket(const QByteArray& frame);
 
     // At the end of a run: writes the backup file at path (trimmed) with the
-    // given header, but only when all 30 packets of the run arrived. With a
-    // converter the scenes are converted first.
+    // given header, but only when all 30 packets of the run arrived and no
+    // scene came in the wrong layout. With a converter the scenes are
+    // converted first.
     BackupWriteOutcome writeBackupFile(const QString& path,
                                        const QByteArray& header = memoryExportFormat().header);
 
@@ -162,6 +168,8 @@ private:
         std::uint8_t* data = nullptr;
         int size = 0;
         int type = 0;
+        // The length byte (byte 3) the frame must carry; -1: not tested.
+        int lengthByte = -1;
     };
     Slot slotOf(int packet) const;
 
@@ -169,5 +177,7 @@ private:
     std::unique_ptr<OldSceneRecords> oldScenes_;
     SceneConverter converter_ = nullptr;
     std::bitset<BACKUP_PACKET_COUNT> arrived_;
+    // Scene packets of the run that came in another layout than expected.
+    std::bitset<BACKUP_PACKET_COUNT> wrongLayout_;
     bool running_ = false;
 };

@@ -172,6 +172,16 @@ private slots:
             << QStringList{"--drop-backup-packet", "7"}
             << "The backup is incomplete: 29 of 30 preset packets arrived from the mixer. No "
                "file was written.";
+        // The version byte says old firmware, but scenes come 4612 bytes
+        // long: cut to 4312 they would be converted into garbage.
+        QTest::newRow("scene of the new layout")
+            << QStringList{"--new-layout-scene", "5"}
+            << "The backup is damaged: 1 of its 25 scenes came in the layout of another "
+               "firmware. No file was written.";
+        QTest::newRow("scenes of the new layout, the current scene too")
+            << QStringList{"--new-layout-scene", "1", "--new-layout-scene", "30"}
+            << "The backup is damaged: 2 of its 25 scenes came in the layout of another "
+               "firmware. No file was written.";
         QTest::newRow("link dropped")
             << QStringList{"--drop-after-backup-packets", "12"}
             << "The link to the mixer was lost: the backup is incomplete and no file was "

@@ -41,6 +41,7 @@ class Options:
         self.names_at = []  # (type, index, bytes16)
         self.empty_slots = []  # (type, index)
         self.drop_backup_packets = set()
+        self.new_layout_scenes = set()  # scene packets sent 4612 bytes long on old firmware
         self.drop_after_backup_packets = None
         self.reboot_ms = 500
         self.dump_dir = None
@@ -66,7 +67,7 @@ class Mixer:
             self.names[t][i] = w.EMPTY_NAME
         for t, i, text in opts.names_at:
             self.names[t][i] = pad_name(text)
-        self.backup = {p: self._seed_backup_packet(p, t, n) for p, t, n in self.plan()}
+        self.backup = {p: self._seed_backup_packet(p, t, self._sent_length(p, t, n)) for p, t, n in self.plan()}
         self.prepared = False
         self.image = None  # the firmware image being received
         self.blocks_seen = 0
@@ -99,6 +100,12 @@ class Mixer:
 
     def plan(self):
         return w.backup_plan(self.scene_length)
+
+    def _sent_length(self, p, t, n):
+        # A mixer whose version reply does not match the scenes it sends.
+        if t in (4, 5) and p in self.o.new_layout_scenes:
+            return w.SCENE_LEN_NEW
+        return n
 
     def _seed_backup_packet(self, p, t, n):
         body = self._rng("backup", self.scene_length, p).randbytes(n - 12)

@@ -282,6 +282,16 @@ def test_backup_faults():
         assert got == [p for p, _, _ in BACKUP if p not in (5, 30)]
         assert_quiet(s)
         s.close()
+    # Old version byte, but scene 2 in the new layout.
+    with Emulator("--firmware-version", "0x24", "--new-layout-scene", "2") as emu:
+        s = emu.connect()
+        s.sendall(BACKUP_REQUEST)
+        for p, t, n in BACKUP:
+            n = n if p == 2 or t not in (4, 5) else 4312
+            f = recv_exact(s, n)
+            assert f[:9] == head(n, 0x2F) and f[10] == p and f[-1] == 0x40, (p, f[:11].hex())
+        assert_quiet(s)
+        s.close()
     with Emulator("--drop-after-backup-packets", "3") as emu:
         s = emu.connect()
         s.sendall(BACKUP_REQUEST)
