@@ -40,24 +40,13 @@ QFrame* makeFrame(QWidget* parent, const char* name, const QRect& geometry, int 
 } // namespace
 
 TPrsetSaveLoadForm::TPrsetSaveLoadForm(MixerSession& session, TData& data, QWidget* parent)
-    : QDialog(parent), session_(session), data_(data) {
+    : PresetTransferDialog(session, data, parent) {
     buildLayout();
     FormCreate();
-    registration_.emplace(PRESET_DIALOG_CLASS, this);
+    listenForNotifications();
 }
 
-TPrsetSaveLoadForm::~TPrsetSaveLoadForm() {
-    // No notification may reach a half-destroyed window.
-    registration_.reset();
-    session_.endTransfers();
-}
-
-void TPrsetSaveLoadForm::done(int result) {
-    // Nobody is left to see a transfer through: it ends here as failed, so
-    // the mixer's later answers do not count and nothing stays "running".
-    session_.endTransfers();
-    QDialog::done(result);
-}
+TPrsetSaveLoadForm::~TPrsetSaveLoadForm() = default;
 
 void TPrsetSaveLoadForm::buildLayout() {
     setObjectName(QStringLiteral("PrsetSaveLoadForm"));
@@ -109,6 +98,8 @@ void TPrsetSaveLoadForm::buildLayout() {
     rdgbx = new QGroupBox(QStringLiteral("Preset Type"), this);
     rdgbx->setObjectName(QStringLiteral("rdgbx"));
     rdgbx->setGeometry(408, 24, 380, 168);
+    // Another type may not be chosen while the whole memory travels.
+    lockDuringTransfers(rdgbx);
     const char* const radioCaptions[] = {"Scene", "DSP Channel", "DFX1", "DFX2", "GEQ"};
     QRadioButton** radios[] = {&radioType1, &radioType2, &radioType3, &radioType4, &radioType5};
     for (int i = 0; i < 5; ++i) {
@@ -238,10 +229,6 @@ void TPrsetSaveLoadForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
-void TPrsetSaveLoadForm::windowMessage(unsigned msg, quintptr wParam, qintptr lParam) {
-    if (msg == WM_MIXER_NOTIFY) onPresetNotify(int(lParam), int(signedWParam(wParam)));
-}
-
 // ---------------------------------------------------------------- helpers
 
 int TPrsetSaveLoadForm::selectedRadioTag() const {
@@ -290,18 +277,6 @@ void TPrsetSaveLoadForm::updateComboEnable() {
     auxCbx->setEnabled(type == DPT_GEQ);
 }
 
-void TPrsetSaveLoadForm::setBusy(bool on) {
-    if (on && !session_.isLinkConnected()) return;
-    cirBar->setEnabled(on);
-    cirBar->setPosition(0);
-    cirBar->setVisible(on);
-}
-
-void TPrsetSaveLoadForm::setGaugeMax(int n) {
-    pbar->setMaxValue(n);
-    pbar->setProgress(0);
-}
-
 void TPrsetSaveLoadForm::setGaugePosition(int n) {
     pbar->setProgress(n);
 }
@@ -312,12 +287,6 @@ void TPrsetSaveLoadForm::setButtonMode(int mode) {
     const bool connected = session_.isLinkConnected();
     memImptBtn->setEnabled(!connected);
     memExptBtn->setEnabled(!connected);
-}
-
-void TPrsetSaveLoadForm::enableButtons(bool on) {
-    rdgbx->setEnabled(on);
-    memImptBtn->setEnabled(on);
-    memExptBtn->setEnabled(on);
 }
 
 void TPrsetSaveLoadForm::clearStatus() {

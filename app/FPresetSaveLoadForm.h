@@ -4,24 +4,17 @@
 // mixer, rename, delete, back up or restore the whole preset memory). The
 // session sends the frames; the mixer's answers come back as notifications
 // to this window, by its class name, while it exists.
-#include "platform/WindowMessages.h"
+#include "app/PresetTransferDialog.h"
 
-#include <QDialog>
-#include <optional>
-
-class BusyIndicator;
 class CSwitchButton;
-class MixerSession;
-class ProgressGauge;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
-class TData;
 
-class TPrsetSaveLoadForm : public QDialog, public platform::MessageTarget {
+class TPrsetSaveLoadForm : public PresetTransferDialog {
     Q_OBJECT
 public:
     // How long each single-preset command waits before it goes out.
@@ -30,10 +23,7 @@ public:
     TPrsetSaveLoadForm(MixerSession& session, TData& data, QWidget* parent = nullptr);
     ~TPrsetSaveLoadForm() override;
 
-    // Notifications: WM_MIXER_NOTIFY goes to onPresetNotify (lParam the code,
-    // wParam its value); other messages are not ours.
-    void windowMessage(unsigned msg, quintptr wParam, qintptr lParam) override;
-    void onPresetNotify(int code, int value);
+    void onPresetNotify(int code, int value) override;
 
     // The list index of the selected preset; -1 when nothing is selected.
     int selectedIndex = -1;
@@ -45,11 +35,8 @@ public:
     void fillPresetList(int presetType);
     void refreshList();
     void updateComboEnable();
-    void setBusy(bool on);
-    void setGaugeMax(int n);
     void setGaugePosition(int n);
     void setButtonMode(int mode);
-    void enableButtons(bool on);
     void clearStatus();
     // Confirmation and choice of the file a backup writes; true when a path
     // was stored in the data module.
@@ -68,14 +55,10 @@ public:
     CSwitchButton* importBtn = nullptr;
     CSwitchButton* exportPreset = nullptr;
     CSwitchButton* deletPreset = nullptr;
-    CSwitchButton* memImptBtn = nullptr;
-    CSwitchButton* memExptBtn = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* RzLabel2 = nullptr;
     QLineEdit* stsEd = nullptr;
-    ProgressGauge* pbar = nullptr;
-    BusyIndicator* cirBar = nullptr;
 
 public slots:
     void FormCreate();
@@ -96,9 +79,6 @@ public slots:
     void devTypeRadioClick();
     void deletPresetClick();
 
-    // Closing the dialog ends its backup, restore or preset transfer.
-    void done(int result) override;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -108,9 +88,4 @@ private:
     // The target that load and rename send for the checked type.
     int comboTarget() const;
     void showStatusText();
-
-    MixerSession& session_;
-    TData& data_;
-    // Registered once the controls exist, so notifications always find them.
-    std::optional<platform::WindowRegistration> registration_;
 };

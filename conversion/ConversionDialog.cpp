@@ -37,15 +37,13 @@ void makeRed(QLabel* label) {
 } // namespace
 
 TPrsetSaveLoadForm::TPrsetSaveLoadForm(MixerSession& session, TData& data, QWidget* parent)
-    : QDialog(parent), session_(session), data_(data) {
+    : PresetTransferDialog(session, data, parent) {
     buildLayout();
     FormCreate();
-    registration_.emplace(PRESET_DIALOG_CLASS, this);
+    listenForNotifications();
 }
 
-TPrsetSaveLoadForm::~TPrsetSaveLoadForm() {
-    registration_.reset();
-}
+TPrsetSaveLoadForm::~TPrsetSaveLoadForm() = default;
 
 void TPrsetSaveLoadForm::buildLayout() {
     setWindowTitle(QStringLiteral("Preset Converter"));
@@ -198,23 +196,6 @@ void TPrsetSaveLoadForm::setButtonMode(int mode) {
     }
 }
 
-void TPrsetSaveLoadForm::enableButtons(bool on) {
-    memImptBtn->setEnabled(on);
-    memExptBtn->setEnabled(on);
-}
-
-void TPrsetSaveLoadForm::setBusy(bool on) {
-    if (on && !session_.isLinkConnected()) return;
-    cirBar->setEnabled(on);
-    cirBar->setPosition(0);
-    cirBar->setVisible(on);
-}
-
-void TPrsetSaveLoadForm::setGaugeMax(int n) {
-    pbar->setMaxValue(n);
-    pbar->setProgress(0);
-}
-
 QString TPrsetSaveLoadForm::progressText(int n, int max) {
     // Two decimals, halves to even, then as a percentage in the shortest
     // general form: 2 of 30 is 0.07, shown as "7".
@@ -241,10 +222,6 @@ void TPrsetSaveLoadForm::showProgress(int n) {
 }
 
 // ---------------------------------------------------------------- notifications
-
-void TPrsetSaveLoadForm::windowMessage(unsigned msg, quintptr wParam, qintptr lParam) {
-    if (msg == WM_MIXER_NOTIFY) onPresetNotify(static_cast<int>(lParam), signedWParam(wParam));
-}
 
 void TPrsetSaveLoadForm::onPresetNotify(int code, int value) {
     switch (code) {

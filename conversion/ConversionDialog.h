@@ -4,29 +4,20 @@
 // mixer with new firmware. Which of the two the mixer allows follows from its
 // firmware version. The session does the transfers; their progress comes
 // back as notifications to this window by the preset dialog's class name.
-#include "platform/WindowMessages.h"
+#include "app/PresetTransferDialog.h"
 
-#include <QDialog>
-#include <optional>
-
-class BusyIndicator;
-class CSwitchButton;
-class MixerSession;
-class ProgressGauge;
 class QGroupBox;
 class QLabel;
-class TData;
 
 namespace conversion {
 
-class TPrsetSaveLoadForm : public QDialog, public platform::MessageTarget {
+class TPrsetSaveLoadForm : public PresetTransferDialog {
     Q_OBJECT
 public:
     TPrsetSaveLoadForm(MixerSession& session, TData& data, QWidget* parent = nullptr);
     ~TPrsetSaveLoadForm() override;
 
-    void windowMessage(unsigned msg, quintptr wParam, qintptr lParam) override;
-    void onPresetNotify(int code, int value);
+    void onPresetNotify(int code, int value) override;
 
     // "Export All Old Presets" and "Restore All New Presets".
     void memImptBtnClick();
@@ -34,23 +25,16 @@ public:
     bool chooseBackupFile();
     // 0: backup mode, 1: restore mode; any other value changes nothing.
     void setButtonMode(int mode);
-    void enableButtons(bool on);
     void showProgress(int n);
-    void setBusy(bool on);
-    void setGaugeMax(int n);
     void selectDefaultType();
     void showSelectedType(int type, bool check);
 
     // "Complete: <p>%..." for packet n of max.
     static QString progressText(int n, int max);
 
-    CSwitchButton* memImptBtn = nullptr;
-    CSwitchButton* memExptBtn = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-    BusyIndicator* cirBar = nullptr;
     QGroupBox* RzGroupBox1 = nullptr;
-    ProgressGauge* pbar = nullptr;
     QLabel* statusLb = nullptr;
     QLabel* precentLb = nullptr;
 
@@ -61,10 +45,6 @@ private:
     void buildLayout();
     void FormCreate();
     void FormShow();
-
-    MixerSession& session_;
-    TData& data_;
-    std::optional<platform::WindowRegistration> registration_;
 };
 
 } // namespace conversion

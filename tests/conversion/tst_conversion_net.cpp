@@ -56,6 +56,13 @@ class TestConversion : public QObject {
         dlg->memExptBtnClick();
         return QTest::qWaitFor([&] { return dlg->memExptBtn->isEnabled(); }, 20000);
     }
+    // The mixer answers in turn: once the reply to a version query sent now
+    // has come, everything it sent before has arrived and been handled.
+    bool mixerCaughtUp() {
+        session->resetFirmwareVersion();
+        session->sendVersionQuery();
+        return versionKnown();
+    }
     static QByteArray expectedFile(const QString& seed, const QStringList& extra = {}) {
         QTemporaryDir dir;
         const QString path = dir.filePath("expected.oldPts");
@@ -343,6 +350,70 @@ private slots:
         QVERIFY(!dlg->statusLb->isVisible());
         QVERIFY(!session->restoreRunning());
         QCOMPARE(session->mcuVer(), 0);
+    }
+
+    // Closing the dialog in the middle of a transfer ends it: a backup
+    // writes no file and reports nothing later, a restore sends no further
+    // block, and a Disconnect afterwards has no lost transfer to report. A
+    // dialog opened again afterwards runs its transfer as usual.
+    void closingTheDialogEndsItsTransfer_data() {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<bool>("disconnect");
+        QTest::newRow("backup") << true << false;
+        QTest::newRow("backup then disconnect") << true << true;
+        QTest::newRow("restore") << false << false;
+        QTest::newRow("restore then disconnect") << false << true;
+    }
+    void closingTheDialogEndsItsTransfer() {
+        QFETCH(bool, backup);
+        QFETCH(bool, disconnect);
+        // Every frame comes 100 ms late, so the close falls inside the transfer.
+        QVERIFY(connectTo("tcp", {"--seed", "close", "--firmware-version",
+                                  backup ? OLD_FIRMWARE : NEW_FIRMWARE, "--delay-ms", "100"}));
+        QVERIFY(versionKnown());
+        const QString path = work.filePath(QString("closed-%1-%2").arg(backup).arg(disconnect));
+        dialogs->queueConfirm(true);
+        if (backup) {
+            dialogs->queueFile(path);
+            dlg->memImptBtnClick();
+        } else {
+            QVERIFY(writeFile(path, expectedFile("close")));
+            dialogs->queueFile(path);
+            dlg->memExptBtnClick();
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return dlg->pbar->progress() >= 3; }, 10000),
+                 "waiting for the third packet of the transfer");
+        // Each acknowledgement so far has sent the next block.
+        const int blocksSent = dlg->pbar->progress() + 1;
+        dlg->close();
+        QVERIFY(!dlg->isVisible());
+        if (disconnect) {
+            session->closeLink();
+        } else {
+            // Twice: the second query follows whatever the program sent in
+            // answer to the frames the first one waited for.
+            QVERIFY(mixerCaughtUp());
+            QVERIFY(mixerCaughtUp());
+            if (backup)
+                QVERIFY(!QFile::exists(path + ".oldPts"));
+            else
+                QCOMPARE(sent("tcp", 0x31).size(), blocksSent);
+        }
+        QCOMPARE(dialogs->messages(), QStringList{});
+        if (disconnect) return;
+
+        dlg = std::make_unique<conversion::TPrsetSaveLoadForm>(*session, *data);
+        dlg->show();
+        if (backup) {
+            QVERIFY(backupTo(path));
+            QCOMPARE(readFile(path + ".oldPts"), expectedFile("close"));
+            QCOMPARE(dlg->statusLb->text(), BACKUP_DONE);
+        } else {
+            QVERIFY(restoreFrom(path));
+            QCOMPARE(dlg->statusLb->text(), RESTORE_DONE);
+            QTRY_COMPARE_WITH_TIMEOUT(sent("tcp", 0x31).size(), blocksSent + 30, 5000);
+        }
+        QCOMPARE(dialogs->messages(), QStringList{});
     }
 
     // A version once known belongs to its link: after a drop, another mixer
