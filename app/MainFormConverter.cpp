@@ -6,6 +6,7 @@
 #include "controls/TColor.h"
 #include "controls/XShapeLed.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 // Six pieces, each ending where the text has a carriage return.
@@ -27,6 +29,29 @@ const char* const kInstructions[] = {
 };
 constexpr int kClientWidth = 735;
 constexpr int kClientHeight = 347;
+// The instruction text's box, and the top line that crosses its lower end.
+constexpr QRect kInstructionBox(21, 12, 498, 78);
+constexpr int kUpLineY = 85;
+constexpr int kInstructionPixels = 10;
+constexpr int kSmallestPixels = 6;
+
+// The largest face of at most kInstructionPixels in which the label's text
+// fits the label: the layout's face is narrower than most, and a wider one
+// must not push the text over its neighbours nor lose its ends.
+void fitFace(QLabel* label) {
+    QFont face = label->font();
+    int pixels = kInstructionPixels;
+    for (; pixels > kSmallestPixels; --pixels) {
+        face.setPixelSize(pixels);
+        const QSize needed = QFontMetrics(face)
+                                 .boundingRect(QRect(QPoint(0, 0), QSize(4000, 4000)),
+                                               int(label->alignment()), label->text())
+                                 .size();
+        if (needed.width() <= label->width() && needed.height() <= label->height()) break;
+    }
+    face.setPixelSize(pixels);
+    label->setFont(face);
+}
 
 QPushButton* speedButton(const QString& caption, QWidget* parent, int x, int y, int w, int h) {
     auto* b = new QPushButton(caption, parent);
@@ -46,16 +71,14 @@ void TMainForm::buildConverterLayout() {
     QStringList text;
     for (const char* piece : kInstructions)
         text << QString::fromLatin1(piece);
-    QLabel* rzLabel2 = makeLabel(panel, "RzLabel2", text.join(u'\n'), QRect(21, 12, 498, 78));
+    // The box down to the top line, which the text must not run over.
+    QRect box = kInstructionBox;
+    box.setBottom(std::min(box.bottom(), kUpLineY - 1));
+    QLabel* rzLabel2 = makeLabel(panel, "RzLabel2", text.join(u'\n'), box);
     rzLabel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // One line per piece, above the top line; a face wider than the
-    // original's gets the width it needs rather than cutting the text.
-    QFont small = rzLabel2->font();
-    small.setPixelSize(10);
-    rzLabel2->setFont(small);
+    // One line per piece.
     rzLabel2->setWordWrap(false);
-    rzLabel2->resize(std::max(498, rzLabel2->sizeHint().width()),
-                     std::max(78, rzLabel2->sizeHint().height()));
+    fitFace(rzLabel2);
     // Light text style.
     QPalette pal = rzLabel2->palette();
     pal.setColor(QPalette::WindowText, pal.color(QPalette::Dark));
@@ -64,7 +87,7 @@ void TMainForm::buildConverterLayout() {
     const struct {
         const char* name;
         int x, y;
-    } lines[] = {{"upLine", 49, 85}, {"bottomLine", 90, 250}};
+    } lines[] = {{"upLine", 49, kUpLineY}, {"bottomLine", 90, 250}};
     for (const auto& l : lines) {
         auto* line = new QFrame(panel);
         line->setObjectName(QString::fromLatin1(l.name));

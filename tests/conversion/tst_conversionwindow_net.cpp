@@ -9,6 +9,7 @@
 #include "support/SessionFixture.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -63,6 +64,23 @@ private slots:
                                         "\nusing newer firmware (v4.1 or higher). \n - First,"));
         QVERIFY(text->text().endsWith("\nstored as a computer file back onto the updated mixer."));
         QCOMPARE(text->text().count('\n'), 5);
+        // The text keeps to its box, stays clear of the top line that
+        // crosses the box's lower end, and is not cut.
+        const QRect box(21, 12, 498, 78);
+        auto* upLine = w.findChild<QFrame*>("upLine");
+        QVERIFY(upLine);
+        QCOMPARE(upLine->y(), 85);
+        QVERIFY2(box.contains(text->geometry()), qPrintable(QString("label at %1,%2 %3 x %4")
+                                                                .arg(text->x())
+                                                                .arg(text->y())
+                                                                .arg(text->width())
+                                                                .arg(text->height())));
+        QVERIFY(text->geometry().bottom() < upLine->y());
+        QVERIFY(text->font().pixelSize() <= 10);
+        const QSize needed = text->sizeHint();
+        QVERIFY2(
+            needed.width() <= text->width() && needed.height() <= text->height(),
+            qPrintable(QString("text needs %1 x %2").arg(needed.width()).arg(needed.height())));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(!w.lineM->isVisible());
