@@ -10,14 +10,17 @@
 #include <utility>
 
 namespace {
-// End points this far outside the image are drawn unclipped: the stepping
-// loop then stays short. Anything further is clipped first.
+// Lines with both end points this near the image are stepped whole: the loop
+// stays short. Longer ones are stepped only where they cross the image.
 constexpr int kDirectMargin = 4096;
 
-// Liang-Barsky: clips the segment to the box; false when nothing is left.
-bool clipSegment(double& x0, double& y0, double& x1, double& y1, const QRectF& box) {
+// Liang-Barsky: the parameter range [t0, t1] of the segment (x0,y0)-(x1,y1)
+// that lies in the box; false when nothing does.
+bool clipRange(double x0, double y0, double x1, double y1, const QRectF& box, double& t0,
+               double& t1) {
     const double dx = x1 - x0, dy = y1 - y0;
-    double t0 = 0.0, t1 = 1.0;
+    t0 = 0.0;
+    t1 = 1.0;
     auto edge = [&](double p, double q) {
         if (p == 0.0) return q >= 0.0;
         const double r = q / p;
@@ -30,9 +33,15 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, const QRectF& b
         }
         return true;
     };
-    if (!edge(-dx, x0 - box.left()) || !edge(dx, box.right() - x0) || !edge(-dy, y0 - box.top()) ||
-        !edge(dy, box.bottom() - y0))
-        return false;
+    return edge(-dx, x0 - box.left()) && edge(dx, box.right() - x0) && edge(-dy, y0 - box.top()) &&
+           edge(dy, box.bottom() - y0);
+}
+
+// Clips the segment to the box; false when nothing is left.
+bool clipSegment(double& x0, double& y0, double& x1, double& y1, const QRectF& box) {
+    double t0 = 0.0, t1 = 1.0;
+    if (!clipRange(x0, y0, x1, y1, box, t0, t1)) return false;
+    const double dx = x1 - x0, dy = y1 - y0;
     const double sx = x0, sy = y0;
     x0 = sx + t0 * dx;
     y0 = sy + t0 * dy;
@@ -94,41 +103,60 @@ void Canvas::fillArea(const QRect& r, const QColor& color) {
 
 void Canvas::thinLine(QPoint a, QPoint b, int& dot) {
     if (m_penStyle == PenStyle::Clear) return;
-    bool includeEnd = false;
+    // The stepping runs in 64 bits: two int end points can lie more than
+    // INT_MAX pixels apart. One pixel is drawn per step along the longer
+    // axis; the end point is left out.
+    const qint64 dx = std::abs(qint64(b.x()) - a.x()), sx = a.x() < b.x() ? 1 : -1;
+    const qint64 dy = -std::abs(qint64(b.y()) - a.y()), sy = a.y() < b.y() ? 1 : -1;
+    const qint64 steps = std::max(dx, -dy);
+    if (steps == 0) return;
+    qint64 first = 0, last = steps - 1;
     const QRect near =
         m_image->rect().adjusted(-kDirectMargin, -kDirectMargin, kDirectMargin, kDirectMargin);
     if (!near.contains(a) || !near.contains(b)) {
-        double x0 = a.x(), y0 = a.y(), x1 = b.x(), y1 = b.y();
+        // Far-away end points: only the steps over the image are walked. The
+        // clip in doubles finds them to within a step or two (the margin of
+        // the box and of the range absorbs that); the stepping then starts
+        // from the exact state of the whole line at that step, so the pixels
+        // are the same as if every step had been walked.
         const QRectF box(-2.0, -2.0, m_image->width() + 3.0, m_image->height() + 3.0);
-        if (!clipSegment(x0, y0, x1, y1, box)) return;
-        const QPoint na(int(std::lround(x0)), int(std::lround(y0)));
-        const QPoint nb(int(std::lround(x1)), int(std::lround(y1)));
-        // The true end point lies outside: the visible part keeps its last pixel.
-        includeEnd = nb != b;
-        a = na;
-        b = nb;
+        double t0 = 0.0, t1 = 1.0;
+        if (!clipRange(a.x(), a.y(), b.x(), b.y(), box, t0, t1)) return;
+        first = std::max<qint64>(0, qint64(std::floor(t0 * double(steps))) - 2);
+        last = std::min<qint64>(steps - 1, qint64(std::ceil(t1 * double(steps))) + 2);
+        if (first > last) return;
     }
+    // Position and error term after `first` steps. Along the longer axis the
+    // line moves every step; along the shorter one it has moved
+    // floor((2 * shorter * k + steps) / (2 * steps)) times after k steps (the
+    // rounding of the loop below). The products need more than 64 bits.
+    const qint64 minor = dx >= -dy ? -dy : dx;
+    const auto minorSteps = qint64((2 * __int128(minor) * first + steps) / (2 * __int128(steps)));
+    const qint64 xSteps = dx >= -dy ? first : minorSteps;
+    const qint64 ySteps = dx >= -dy ? minorSteps : first;
+    qint64 x = a.x() + sx * xSteps, y = a.y() + sy * ySteps;
+    qint64 err = qint64(__int128(dx) + dy + __int128(xSteps) * dy + __int128(ySteps) * dx);
+    if (first > 0) dot = int((qint64(dot) + first) % 6); // the dotted pattern's phase
+
     const QRgb pen = resolve(m_penColor).rgb();
     const QRgb gap = resolve(m_brushColor).rgb();
     const bool fillGaps = m_brushStyle == BrushStyle::Solid && m_penMode == PenMode::Copy;
-    auto put = [&](int x, int y) {
+    const qint64 w = m_image->width(), h = m_image->height();
+    auto put = [&](qint64 px, qint64 py) {
         const bool on = m_penStyle == PenStyle::Solid || (dot++ % 6) < 3;
+        if (px < 0 || py < 0 || px >= w || py >= h) return;
         if (on) {
             if (m_penMode == PenMode::Not)
-                invert(x, y);
+                invert(int(px), int(py));
             else
-                plot(x, y, pen);
+                plot(int(px), int(py), pen);
         } else if (fillGaps) {
-            plot(x, y, gap);
+            plot(int(px), int(py), gap);
         }
     };
-    const int dx = std::abs(b.x() - a.x()), sx = a.x() < b.x() ? 1 : -1;
-    const int dy = -std::abs(b.y() - a.y()), sy = a.y() < b.y() ? 1 : -1;
-    int err = dx + dy;
-    int x = a.x(), y = a.y();
-    while (x != b.x() || y != b.y()) {
+    for (qint64 k = first; k <= last; ++k) {
         put(x, y);
-        const int e2 = 2 * err;
+        const qint64 e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x += sx;
@@ -138,7 +166,6 @@ void Canvas::thinLine(QPoint a, QPoint b, int& dot) {
             y += sy;
         }
     }
-    if (includeEnd) put(b.x(), b.y());
 }
 
 void Canvas::wideLine(QPoint a, QPoint b) {

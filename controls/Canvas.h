@@ -34,8 +34,9 @@ struct CanvasFont {
 // - a dotted 1-pixel pen draws 3 pixels on and 3 off, with the gaps in the
 //   brush colour while the brush is solid; pens wider than 1 draw solid,
 //   with round ends and joins.
-// Lines are clipped in doubles before they are rasterised, so far-away end
-// points cost nothing. The canvas keeps its pen, brush, font and pen position
+// Only the part of a line near the image is rasterised, so far-away end
+// points cost nothing; a 1-pixel line still gets exactly the pixels of the
+// whole line. The canvas keeps its pen, brush, font and pen position
 // across calls; it does not own the image, which must outlive it and may be
 // replaced or resized between calls.
 class Canvas {

@@ -6,6 +6,7 @@
 #include "controls/PixelMath.h"
 
 #include <QtTest>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -252,6 +253,13 @@ private slots:
         for (int i = 0; i < 16; ++i)
             QCOMPARE(img.pixel(i, i), black);
         QCOMPARE(img.pixel(3, 4), white);
+        // End points at the int limits: the step count exceeds int.
+        img.fill(white);
+        c.moveTo(INT_MIN, INT_MIN);
+        c.lineTo(INT_MAX, INT_MAX);
+        for (int i = 0; i < 16; ++i)
+            QCOMPARE(img.pixel(i, i), black);
+        QCOMPARE(img.pixel(3, 4), white);
         img.fill(white);
         c.moveTo(5, 9);
         c.lineTo(truncPx(1e300), 9);
@@ -260,6 +268,56 @@ private slots:
         c.moveTo(-kPixelLimit, 2);
         c.lineTo(kPixelLimit, 2);
         QCOMPARE(row(img, 1), QString("################"));
+    }
+
+    // A 1-pixel line whose end lies far outside keeps the pixels of the
+    // whole line: the same as the line drawn on to twice the offset along the
+    // same direction (its first half steps identically), and the same as a
+    // plain step-by-step reference that walks every pixel of it.
+    void farLineKeepsItsPixels_data() {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("shallow right") << QPoint(3, 40) << QPoint(9001, -2345);
+        QTest::newRow("steep down") << QPoint(60, 2) << QPoint(-1234, 8999);
+        QTest::newRow("steep up") << QPoint(10, 47) << QPoint(1777, -6003);
+        QTest::newRow("shallow left") << QPoint(63, 7) << QPoint(-12000, 4321);
+        QTest::newRow("diagonal") << QPoint(0, 0) << QPoint(5000, 5000);
+        QTest::newRow("nearly flat") << QPoint(1, 20) << QPoint(10007, 13);
+        QTest::newRow("from far outside") << QPoint(-4500, -3000) << QPoint(9100, 6100);
+    }
+    void farLineKeepsItsPixels() {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, offset);
+        const auto draw = [&](QPoint to) {
+            QImage img = blank(64, 48);
+            Canvas c(&img);
+            c.moveTo(from.x(), from.y());
+            c.lineTo(to.x(), to.y());
+            return img;
+        };
+        const QImage once = draw(from + offset);
+        QCOMPARE(once, draw(from + 2 * offset));
+
+        // Reference: the classic integer stepping over every pixel, end left out.
+        QImage ref = blank(64, 48);
+        const qint64 dx = std::abs(qint64(offset.x())), dy = -std::abs(qint64(offset.y()));
+        const int sx = offset.x() > 0 ? 1 : -1, sy = offset.y() > 0 ? 1 : -1;
+        qint64 err = dx + dy, x = from.x(), y = from.y();
+        const QPoint to = from + offset;
+        while (x != to.x() || y != to.y()) {
+            if (ref.rect().contains(int(x), int(y))) ref.setPixel(int(x), int(y), black);
+            const qint64 e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        QVERIFY(ref != blank(64, 48)); // every case crosses the image
+        QCOMPARE(once, ref);
     }
 
     // Text is placed by the top-left corner of its cell; a solid brush fills
