@@ -78,5 +78,16 @@ int main(int argc, char** argv) {
                 tracesS / floorS);
     std::printf("  Paint (full redraw)          %8.3f ms   ratio %.1f\n", paintS * 1e3,
                 paintS / floorS);
+
+    // The heaviest log grid: both axes over 600 decades with as many lines per
+    // decade as the page has pixels (lines on one pixel are drawn once).
+    plot.SetXAxisFormat(TAxisFormat::Log);
+    plot.SetYAxisFormat(TAxisFormat::Log);
+    plot.SetXYMinMax(1e-300, 1e300, 1e-300, 1e300);
+    plot.SetNumHorzGrid(ph);
+    plot.SetNumVertGrid(pw);
+    const double logGridS = secondsPer([&] { plot.DrawAllPlots(); }, 5);
+    std::printf("  DrawAllPlots, log grid 600 decades x %d/%d lines %8.3f ms\n", pw, ph,
+                logGridS * 1e3);
     return 0;
 }

@@ -348,6 +348,19 @@ public:
     };
     const TPaintPage& plotPageRef() const { return plotPage; }
 
+    // The pixel rows and columns of the plot page that carry a grid line and
+    // a tick, and how many plot values were mapped to find them.
+    struct GridAxis {
+        std::vector<char> drawn; // one flag per pixel of the page
+        int mapped = 0;
+        void mark(int position);
+        std::vector<int> positions() const; // ascending
+    };
+    struct GridPositions {
+        GridAxis rows, cols;
+    };
+    GridPositions gridPositions() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -365,12 +378,9 @@ private:
     void ensureScreen();
     void layoutPass(int& left, int& yTitleRight, int& plotTop, int& plotBottom, int& xLabelBottom);
     void drawSelectionRect();
-    // The positions of the horizontal and vertical grid lines, shared by the
-    // grid and the ticks.
-    std::vector<int> horzGridRows() const;
-    std::vector<int> vertGridColumns() const;
-    void logGridLines(double logMin, double logMax, int num, int extent, bool horizontal,
-                      std::vector<int>& out) const;
+    void logGridLines(double logMin, double logMax, int num, bool horizontal, GridAxis& axis) const;
+    void drawGrid(const GridPositions& grid);
+    void drawTicks(const GridPositions& grid);
     static bool validBlock(int index) { return index >= 0 && index < 15; }
 
     TPlotList plotList;

@@ -236,38 +236,85 @@ void CLFFt::DrawAxis() {
     }
 }
 
-void CLFFt::logGridLines(double logMin, double logMax, int num, int extent, bool horizontal,
-                         std::vector<int>& out) const {
+void CLFFt::GridAxis::mark(int position) {
+    if (position >= 0 && position < int(drawn.size())) drawn[size_t(position)] = 1;
+}
+
+std::vector<int> CLFFt::GridAxis::positions() const {
+    std::vector<int> out;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        if (drawn[i]) out.push_back(int(i));
+    return out;
+}
+
+void CLFFt::logGridLines(double logMin, double logMax, int num, bool horizontal,
+                         GridAxis& axis) const {
     if (!finiteLogs(logMin, logMax)) return;
+    const int extent = int(axis.drawn.size());
     // More intermediate lines than pixels cannot be told apart, and a count
     // near the int limit would loop for a very long time: decades only then.
-    const bool intermediates = num <= std::max(extent, 0);
-    const auto map = [&](double v) { return truncPx(horizontal ? ScreenY(v) : ScreenX(v)); };
+    const bool intermediates = num <= extent;
+    const auto map = [&](double v) {
+        ++axis.mapped;
+        return truncPx(horizontal ? ScreenY(v) : ScreenX(v));
+    };
+    // Where a line falls: its pixel on the page, or one of the two sides off it.
+    const auto band = [&](int p) { return std::clamp(p, -1, extent); };
     for (int d = int(std::floor(logMin)); d < logMax; ++d) {
         const double lo = std::pow(10.0, d);
         const double hi = std::pow(10.0, d + 1);
-        out.push_back(map(lo));
-        if (!intermediates) continue;
-        for (int m = 1; m <= num; ++m)
-            out.push_back(map(lo + m * (hi - lo) / (num + 1)));
+        axis.mark(map(lo));
+        if (!intermediates || num < 1) continue;
+        const auto at = [&](int m) { return band(map(lo + m * (hi - lo) / (num + 1))); };
+        // The intermediate lines move monotonically across the page with m,
+        // and many fall on one pixel (or off the page) when a decade is
+        // narrow: each run of lines on one pixel is found by a doubling
+        // search and a bisection, so the cost follows the pixels, not the
+        // count (about 2 log2(num) positions per pixel line).
+        int m = 1;
+        while (m <= num) {
+            const int b = at(m);
+            axis.mark(b);
+            if (at(num) == b) break; // the rest of the decade lands on the same pixel
+            int same = m, differs = num;
+            for (int step = 1; same + step < differs; step *= 2) {
+                if (at(same + step) != b) {
+                    differs = same + step;
+                    break;
+                }
+                same += step;
+                if (step > (num - same) / 2) break;
+            }
+            while (differs - same > 1) {
+                const int mid = same + (differs - same) / 2;
+                if (at(mid) == b)
+                    same = mid;
+                else
+                    differs = mid;
+            }
+            m = differs;
+        }
     }
 }
 
-std::vector<int> CLFFt::horzGridRows() const {
-    std::vector<int> rows;
-    const int ph = plotPage.height();
+CLFFt::GridPositions CLFFt::gridPositions() const {
+    GridPositions g;
+    const int pw = std::max(plotPage.width(), 0);
+    const int ph = std::max(plotPage.height(), 0);
+    // A line off the page draws nothing, and two lines on one pixel row or
+    // column draw the same pixels as one: each is kept once, so the lines
+    // drawn are bounded by the page size whatever the counts and limits.
+    g.rows.drawn.assign(size_t(ph), 0);
+    g.cols.drawn.assign(size_t(pw), 0);
     if (m_YAxisFormat == TAxisFormat::Linear) {
-        if (m_NumHorzGrid > std::max(ph, 0)) return rows;
-        for (int k = 1; k <= m_NumHorzGrid; ++k)
-            rows.push_back(truncPx(ScreenY(m_YMin + k * (m_YMax - m_YMin) / (m_NumHorzGrid + 1))));
+        if (m_NumHorzGrid <= ph)
+            for (int k = 1; k <= m_NumHorzGrid; ++k) {
+                ++g.rows.mapped;
+                g.rows.mark(truncPx(ScreenY(m_YMin + k * (m_YMax - m_YMin) / (m_NumHorzGrid + 1))));
+            }
     } else {
-        logGridLines(logYMin, logYMax, m_NumHorzGrid, ph, true, rows);
+        logGridLines(logYMin, logYMax, m_NumHorzGrid, true, g.rows);
     }
-    return rows;
-}
-
-std::vector<int> CLFFt::vertGridColumns() const {
-    std::vector<int> cols;
     if (m_XAxisFormat == TAxisFormat::Linear) {
         // The frequency grid: 10, 20, ... 90, 100, 200, ... Hz on the
         // log-frequency scale of the FFT size and sample rate.
@@ -276,37 +323,46 @@ std::vector<int> CLFFt::vertGridColumns() const {
         for (int i = 1; i <= 14; ++i)
             for (int j = 1; j <= 10; ++j) {
                 const double f = j * std::pow(10.0, i);
-                cols.push_back(truncPx(ScreenX(scale * std::log10(f) / reference)));
+                ++g.cols.mapped;
+                g.cols.mark(truncPx(ScreenX(scale * std::log10(f) / reference)));
             }
     } else {
-        logGridLines(logXMin, logXMax, m_NumVertGrid, plotPage.width(), false, cols);
+        logGridLines(logXMin, logXMax, m_NumVertGrid, false, g.cols);
     }
-    return cols;
+    return g;
 }
 
 void CLFFt::DrawGrid() {
+    drawGrid(gridPositions());
+}
+
+void CLFFt::DrawTicks() {
+    drawTicks(gridPositions());
+}
+
+void CLFFt::drawGrid(const GridPositions& g) {
     Canvas& c = plotPage.canvas;
     const int pw = plotPage.width();
     const int ph = plotPage.height();
     c.setPenColor(m_GridColor);
     if (m_ShowHorzGrid)
-        for (int y : horzGridRows()) {
+        for (int y : g.rows.positions()) {
             c.moveTo(0, y);
             c.lineTo(pw, y);
         }
     if (m_ShowVertGrid)
-        for (int x : vertGridColumns()) {
+        for (int x : g.cols.positions()) {
             c.moveTo(x, 0);
             c.lineTo(x, ph);
         }
 }
 
-void CLFFt::DrawTicks() {
+void CLFFt::drawTicks(const GridPositions& g) {
     Canvas& c = plotPage.canvas;
     const int ph = plotPage.height();
     c.setPenColor(m_AxisColor);
     if (m_ShowHorzTicks)
-        for (int y : horzGridRows()) {
+        for (int y : g.rows.positions()) {
             c.moveTo(0, y);
             c.lineTo(m_HorzTickLength, y);
         }
@@ -314,7 +370,7 @@ void CLFFt::DrawTicks() {
         // Linear ticks reach two pixels further than log ones.
         const int top = m_XAxisFormat == TAxisFormat::Linear ? ph - m_VertTickLength - 2
                                                              : ph - m_VertTickLength;
-        for (int x : vertGridColumns()) {
+        for (int x : g.cols.positions()) {
             c.moveTo(x, ph);
             c.lineTo(x, top);
         }

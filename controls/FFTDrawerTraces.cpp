@@ -100,8 +100,10 @@ void CLFFt::DrawOnePlot(const TPlotListMember* member) {
 void CLFFt::DrawAllPlots() {
     if (!controlVisible()) return;
     plotPage.Clear(m_Color);
-    DrawGrid();
-    DrawTicks();
+    // Grid and ticks stand at the same positions: worked out once.
+    const GridPositions grid = gridPositions();
+    drawGrid(grid);
+    drawTicks(grid);
     DrawAxis();
     for (const TPlotListMember& m : plotList)
         DrawOnePlot(&m);

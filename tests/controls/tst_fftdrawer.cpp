@@ -792,6 +792,101 @@ private slots:
         QCOMPARE(p.NumHorzGrid(), INT_MAX);
     }
 
+    // A log grid has a line at every decade and at its intermediate values,
+    // the ticks stand at the same places; lines falling on one pixel are
+    // drawn once. The rows and columns that show grid and tick colour are
+    // exactly those the lines of the grid's formula fall on, for ordinary and
+    // for very dense settings.
+    void logGridLinesFollowTheFormula_data() {
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<int>("count"); // -1: the page extent
+        for (const bool vertical : {false, true}) {
+            const char* axis = vertical ? "X " : "Y ";
+            QTest::addRow("%s6 decades, 9 lines", axis) << vertical << 1e-3 << 1e3 << 9;
+            QTest::addRow("%spart decades", axis) << vertical << 3.7 << 4.2e3 << 4;
+            QTest::addRow("%sone decade, 40 lines", axis) << vertical << 2.0 << 7.0 << 40;
+            QTest::addRow("%sdense, count = extent", axis) << vertical << 3.7 << 4.2e3 << -1;
+            QTest::addRow("%s600 decades, 5 lines", axis) << vertical << 1e-300 << 1e300 << 5;
+            QTest::addRow("%s600 decades, count = extent", axis)
+                << vertical << 1e-300 << 1e300 << -1;
+        }
+    }
+    void logGridLinesFollowTheFormula() {
+        QFETCH(bool, vertical);
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(int, count);
+        CLFFt p;
+        identityPlot(p, 300, 160);
+        p.setBlockNum(0); // nothing over the ticks
+        p.setIsDrawLRSmallBlock(false);
+        const int pw = p.GetPlotWidth();
+        const int ph = p.GetPlotHeight();
+        const int extent = vertical ? pw : ph;
+        if (count < 0) count = extent;
+        if (vertical) {
+            p.SetXAxisFormat(TAxisFormat::Log);
+            p.SetXMin(lo);
+            p.SetXMax(hi);
+            p.SetNumVertGrid(count);
+            p.SetShowVertGrid(true);
+            p.SetShowVertTicks(true);
+        } else {
+            p.SetYAxisFormat(TAxisFormat::Log);
+            p.SetYMin(lo);
+            p.SetYMax(hi);
+            p.SetNumHorzGrid(count);
+            p.SetShowHorzGrid(true);
+            p.SetShowHorzTicks(true);
+        }
+        p.DrawAllPlots();
+
+        QSet<int> expected;
+        const double logLo = std::log10(lo), logHi = std::log10(hi);
+        for (int d = int(std::floor(logLo)); d < logHi; ++d) {
+            const double a = std::pow(10.0, d), b = std::pow(10.0, d + 1);
+            for (int m = 0; m <= count; ++m) {
+                const double v = a + m * (b - a) / (count + 1);
+                const int at = truncPx(vertical ? p.ScreenX(v) : p.ScreenY(v));
+                if (at >= 0 && at < extent) expected.insert(at);
+            }
+        }
+        QVERIFY(!expected.isEmpty());
+        // Grid colour along the middle of the page, tick colour at its edge.
+        QSet<int> grid, ticks;
+        for (int i = 0; i < extent; ++i) {
+            if ((vertical ? pagePixel(p, i, ph / 2) : pagePixel(p, pw / 2, i)) == green)
+                grid.insert(i);
+            if ((vertical ? pagePixel(p, i, ph - 1) : pagePixel(p, 1, i)) == lime) ticks.insert(i);
+        }
+        QCOMPARE(grid, expected);
+        QCOMPARE(ticks, expected);
+    }
+
+    // However many decades and lines, the grid costs about its pixels: at most
+    // one line per pixel row or column, and a small multiple of the page size
+    // in values mapped (one per line would be 600 decades x 400 lines here).
+    void logGridWorkIsBounded() {
+        CLFFt p;
+        p.resize(800, 400);
+        p.Paint();
+        p.SetXAxisFormat(TAxisFormat::Log);
+        p.SetYAxisFormat(TAxisFormat::Log);
+        p.SetXYMinMax(1e-300, 1e300, 1e-300, 1e300);
+        p.SetNumHorzGrid(p.GetPlotHeight());
+        p.SetNumVertGrid(p.GetPlotWidth());
+        const CLFFt::GridPositions g = p.gridPositions();
+        const int decades = 600;
+        QCOMPARE(int(g.rows.positions().size()), p.GetPlotHeight()); // every row carries one
+        QCOMPARE(int(g.cols.positions().size()), p.GetPlotWidth());
+        QVERIFY2(g.rows.mapped <= 16 * (p.GetPlotHeight() + decades),
+                 qPrintable(QString::number(g.rows.mapped)));
+        QVERIFY2(g.cols.mapped <= 16 * (p.GetPlotWidth() + decades),
+                 qPrintable(QString::number(g.cols.mapped)));
+    }
+
     void setterClamps() {
         CLFFt p;
         p.SetPointSize(0);
