@@ -101,25 +101,26 @@ void CLFFt::SetYAxisFormat(TAxisFormat value) {
 }
 
 namespace {
-// The first point of the list, walking from the newest plot. A plot with no
-// points has nothing to seed the search with and is passed over.
-const std::vector<double>* firstData(const TPlotList& list, bool x) {
+// The smallest and largest finite value over every plot's X or Y values.
+// Infinities (the level of an empty spectrum bin) and NaN have no place on a
+// scale: a limit made of them would put every point at one edge. Without
+// any finite value the range stays unset.
+bool finiteRange(const TPlotList& list, bool x, double& lo, double& hi) {
+    bool any = false;
     for (const TPlotListMember& m : list)
-        if (m.numPoints > 0) return x ? &m.xData : &m.yData;
-    return nullptr;
+        for (double v : x ? m.xData : m.yData) {
+            if (!std::isfinite(v)) continue;
+            if (!any || v > hi) hi = v;
+            if (!any || v < lo) lo = v;
+            any = true;
+        }
+    return any;
 }
 } // namespace
 
 void CLFFt::FindXMaxMin() {
     if (!m_XAutoScale) return;
-    if (const std::vector<double>* seed = firstData(plotList, true)) {
-        m_XMax = m_XMin = seed->front();
-        for (const TPlotListMember& m : plotList)
-            for (double v : m.xData) {
-                if (v > m_XMax) m_XMax = v;
-                if (v < m_XMin) m_XMin = v;
-            }
-    } else {
+    if (!finiteRange(plotList, true, m_XMin, m_XMax)) {
         m_XMax = 1;
         m_XMin = -1;
     }
@@ -129,14 +130,7 @@ void CLFFt::FindXMaxMin() {
 
 void CLFFt::FindYMaxMin() {
     if (!m_YAutoScale) return;
-    if (const std::vector<double>* seed = firstData(plotList, false)) {
-        m_YMax = m_YMin = seed->front();
-        for (const TPlotListMember& m : plotList)
-            for (double v : m.yData) {
-                if (v > m_YMax) m_YMax = v;
-                if (v < m_YMin) m_YMin = v;
-            }
-    } else {
+    if (!finiteRange(plotList, false, m_YMin, m_YMax)) {
         m_YMax = 1;
         m_YMin = -1;
     }

@@ -51,13 +51,23 @@ void CLFFt::DrawOnePlot(const TPlotListMember* member) {
     c.setBrushColor(filled ? member->color : m_Color);
 
     const int n = member->numPoints;
-    if (n > 0)
-        c.moveTo(truncPx(FFTScreenX(member->xData[0])), truncPx(FFTScreenY(member->yData[0])));
     const int half = ph / 2;
     const int ps = m_PointSize;
+    // A sample that is not a number has no place: it breaks the trace. It
+    // gets no segment, square or bar, and the trace starts afresh at the next
+    // sample, as it does at the first one.
+    bool fresh = true;
     for (int i = 0; i < n; ++i) {
-        const int px = truncPx(FFTScreenX(member->xData[size_t(i)]));
-        const int py = truncPx(FFTScreenY(member->yData[size_t(i)]));
+        const double x = member->xData[size_t(i)], y = member->yData[size_t(i)];
+        const double sx = FFTScreenX(x), sy = FFTScreenY(y);
+        if (std::isnan(x) || std::isnan(y) || std::isnan(sx) || std::isnan(sy)) {
+            fresh = true;
+            continue;
+        }
+        const int px = truncPx(sx);
+        const int py = truncPx(sy);
+        if (fresh) c.moveTo(px, py);
+        fresh = false;
         // Segments and squares are drawn only to points near the page; the
         // pen just moves to points far away.
         const bool inWindow = -2 * pw <= px && px < 3 * pw && -2 * ph <= py && py < 3 * ph;

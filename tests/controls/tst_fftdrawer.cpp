@@ -533,6 +533,58 @@ private slots:
         QCOMPARE(pagePixel(p, 200, 90), black);
     }
 
+    // A sample that is not a number breaks the trace: no segment, bar or
+    // square to or from it, and the trace starts afresh at the next sample.
+    void nanSampleBreaksTheTrace_data() {
+        QTest::addColumn<QVector<double>>("x");
+        QTest::addColumn<QVector<double>>("y");
+        QTest::addColumn<int>("wave");
+        const QVector<double> xs{50, 100, 150, 200, 250};
+        const QVector<double> ys{60, 60, 100, 140, 140};
+        QTest::newRow("Y") << xs << QVector<double>{60, 60, kNaN, 140, 140} << 0;
+        QTest::newRow("X") << QVector<double>{50, 100, kNaN, 200, 250} << ys << 0;
+        QTest::newRow("both") << QVector<double>{50, 100, kNaN, 200, 250}
+                              << QVector<double>{60, 60, kNaN, 140, 140} << 0;
+        QTest::newRow("Y, bars to the middle")
+            << xs << QVector<double>{60, 60, kNaN, 140, 140} << 1;
+        QTest::newRow("Y, bars to the bottom")
+            << xs << QVector<double>{60, 60, kNaN, 140, 140} << 2;
+        QTest::newRow("first sample too") << QVector<double>{kNaN, 50, 100, 150, 200, 250}
+                                          << QVector<double>{kNaN, 60, 60, kNaN, 140, 140} << 0;
+    }
+    void nanSampleBreaksTheTrace() {
+        QFETCH(QVector<double>, x);
+        QFETCH(QVector<double>, y);
+        QFETCH(int, wave);
+        CLFFt p;
+        identityPlot(p, 280, 200); // page 300 x 200, X and Y in page pixels
+        p.setBlockNum(0);
+        p.setIsDrawLRSmallBlock(false);
+        p.SetFwaveType(quint8(wave));
+        p.FFTDraw(x.data(), y.data(), int(x.size()), 1, clRed, TPlotStyle::Line);
+        // Y grows downward on the page: value v is at row 200 - v.
+        const int ph = p.GetPlotHeight();
+        QCOMPARE(ph, 200);
+        // The segments (or the bars) on either side of the break are there...
+        if (wave == 0) {
+            QCOMPARE(pagePixel(p, 75, ph - 60), red);
+            QCOMPARE(pagePixel(p, 225, ph - 140), red);
+        } else {
+            QCOMPARE(pagePixel(p, 200, 80), red);
+        }
+        // ...and nothing leads to or from the broken sample.
+        for (int py = 0; py < ph; ++py)
+            for (int px = 110; px <= 190; ++px)
+                if (pagePixel(p, px, py) == red)
+                    QFAIL(qPrintable(QString("ink at %1,%2").arg(px).arg(py)));
+        if (wave == 0) // nor from the edges: all ink lies near the two segments
+            for (int py = 0; py < ph; ++py)
+                for (int px = 0; px < p.GetPlotWidth(); ++px)
+                    if (pagePixel(p, px, py) == red && std::abs(py - (ph - 60)) > 3 &&
+                        std::abs(py - (ph - 140)) > 3)
+                        QFAIL(qPrintable(QString("ink at %1,%2").arg(px).arg(py)));
+    }
+
     // ---- Mouse ----------------------------------------------------------------------
 
     void panAndZoom_data() {
@@ -746,6 +798,21 @@ private slots:
             p.SetXAutoScale(true);
             p.SetYAutoScale(true);
         }) << -2.0 << 9.0 << -6.0 << 8.0;
+        // Infinite levels (an empty spectrum bin) and NaN have no place on a scale.
+        QTest::newRow("autoscale over finite values") << Step([](CLFFt& p) {
+            const double x[] = {-inf, 3, kNaN, 7, inf};
+            const double y[] = {-20, -inf, 10, kNaN, inf};
+            p.FFTDraw(x, y, 5, 1, clRed, TPlotStyle::Line);
+            p.SetXAutoScale(true);
+            p.SetYAutoScale(true);
+        }) << 3.0 << 7.0 << -20.0 << 10.0;
+        QTest::newRow("autoscale without a finite value") << Step([](CLFFt& p) {
+            const double x[] = {kNaN, inf};
+            const double y[] = {-inf, kNaN};
+            p.FFTDraw(x, y, 2, 1, clRed, TPlotStyle::Line);
+            p.SetXAutoScale(true);
+            p.SetYAutoScale(true);
+        }) << -1.0 << 1.0 << -1.0 << 1.0;
         QTest::newRow("double-click autoscales") << Step([](CLFFt& p) {
             const double y[] = {4, 8};
             p.FFTDraw(y, 2, 1, clRed, TPlotStyle::Line);
