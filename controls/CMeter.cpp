@@ -116,16 +116,25 @@ int CMeter::getNormalNum() const {
 void CMeter::Paint() {
     render();
     ++m_paintCount;
+    // The paint event that shows this picture is part of this Paint, which
+    // fires OnPaint here: that one must not fire it again.
+    if (isVisible()) m_shownByPaint = true;
     update();
     emit OnPaint(this);
 }
 
 void CMeter::paintEvent(QPaintEvent*) {
     // A resize since the last Paint: compose for the new size first.
-    if (m_image.size() != size()) render();
-    if (m_image.isNull()) return;
-    QPainter p(this);
-    p.drawImage(0, 0, m_image);
+    const bool resized = m_image.size() != size();
+    if (resized) render();
+    const bool announced = m_shownByPaint && !resized;
+    m_shownByPaint = false;
+    if (!m_image.isNull()) {
+        QPainter p(this);
+        p.drawImage(0, 0, m_image);
+    }
+    // Every other paint (exposure, resize, repaint) fires OnPaint as well.
+    if (!announced) emit OnPaint(this);
 }
 
 void CMeter::render() {

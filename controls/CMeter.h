@@ -10,7 +10,8 @@
 // drawn in the unlit colour. The whole picture is composed in a backing image
 // and reaches the screen in one copy, so a changing level does not flicker.
 // A setter that changes something repaints the image at once (Paint) and
-// asks Qt for a copy to the screen; paintEvent only copies.
+// asks Qt for a copy to the screen; paintEvent copies it, and fires OnPaint
+// itself for every paint no Paint announced (exposure, resize).
 class CMeter : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int dp_SegGap READ dp_SegGap WRITE setSegmentGap)
@@ -78,11 +79,14 @@ public:
     int paintCount() const { return m_paintCount; }
 
 signals:
-    // After every Paint, with the meter as sender.
+    // After every Paint and every other paint of the widget (exposure,
+    // resize), with the meter as sender.
     void OnPaint(QObject* sender);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A hidden meter shows nothing: the next paint is one of its own.
+    void hideEvent(QHideEvent*) override { m_shownByPaint = false; }
 
 private:
     void render();
@@ -104,4 +108,6 @@ private:
 
     QImage m_image;
     int m_paintCount = 0;
+    // A Paint asked for the paint event that will show its picture.
+    bool m_shownByPaint = false;
 };

@@ -165,7 +165,8 @@ public:
     void DrawPlotsAndLabels();
     void Redraw();
     // The full repaint: layout when the size changed, every page, the blocks,
-    // then OnPaint. paintEvent runs it when the screen image is stale.
+    // then OnPaint. paintEvent runs it when the screen image is stale, and
+    // fires OnPaint on every other paint too.
     void Paint();
     void drawTextA(int fontSize, int x, int y, TColor colour, const char* text, int blockIndex);
 

@@ -156,7 +156,12 @@ void CLFFt::Paint() {
 
 void CLFFt::paintEvent(QPaintEvent* event) {
     m_inPaint = true;
-    if (m_screenStale || m_screen.size() != size()) Paint();
+    // A current screen image is shown as it is, which is what a full paint
+    // would give; OnPaint still runs on every paint, as after a full one.
+    if (m_screenStale || m_screen.size() != size())
+        Paint();
+    else if (OnPaint)
+        OnPaint(this);
     m_inPaint = false;
     QPainter p(this);
     p.drawImage(event->rect(), m_screen, event->rect());

@@ -2,6 +2,7 @@
 // setters repaint, clamping of the value, and sizes or counts that would
 // divide by zero or run far outside the control.
 #include "controls/CMeter.h"
+#include "support/PaintEvents.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -178,6 +179,37 @@ private slots:
         m->SetMeterHieght(15);
         m->SetMeterHieght(15);
         QCOMPARE(m->paintCount(), before + 2);
+    }
+
+    // OnPaint follows every paint of the widget: an exposure, a repaint, an
+    // update and the paint after a resize each fire it once. A setter's Paint
+    // fires it at once, and the paint that shows its picture does not again:
+    // from then on the meter has fired once per paint event again.
+    void onPaintFollowsEveryPaint() {
+        CMeter m;
+        m.resize(20, 100);
+        const PaintEvents paints(&m);
+        QSignalSpy fired(&m, &CMeter::OnPaint);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QTRY_VERIFY(paints.count >= 1);
+        QCOMPARE(fired.count(), paints.count);
+        m.repaint();
+        m.repaint();
+        QCOMPARE(fired.count(), paints.count);
+        int seen = paints.count;
+        m.update();
+        QTRY_VERIFY(paints.count > seen); // waits for the paint update() asked for
+        QCOMPARE(fired.count(), paints.count);
+        m.resize(30, 120);
+        QTRY_COMPARE(m.renderImage().size(), QSize(30, 120)); // the paint after the resize
+        QCOMPARE(fired.count(), paints.count);
+
+        seen = paints.count;
+        m.SetMetetvalue(5);
+        QCOMPARE(fired.count(), paints.count + 1);
+        QTRY_VERIFY(paints.count > seen); // the setter's picture reaches the screen
+        QCOMPARE(fired.count(), paints.count);
     }
 
     // A maximum of 0 or less draws only the background; huge counts and gaps

@@ -4,6 +4,7 @@
 #include "controls/FFTDrawer.h"
 
 #include "platform/DebugOutput.h"
+#include "support/PaintEvents.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -251,6 +252,34 @@ private slots:
         QCOMPARE(shown.pixelColor(5, 2), navy); // the plot title page
         const TPaintPage& plot = p.page(CLFFt::PlotPage);
         QCOMPARE(plot.bitmap.pixelColor(plot.width() / 2, plot.height() / 4), navy);
+    }
+
+    // OnPaint runs on every paint, also when the screen image is current and
+    // the paint only shows it.
+    void onPaintFollowsEveryPaint() {
+        CLFFt p;
+        const PaintEvents paints(&p);
+        int fired = 0;
+        p.OnPaint = [&](QObject* sender) {
+            QCOMPARE(sender, &p);
+            ++fired;
+        };
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QTRY_VERIFY(paints.count >= 1);
+        QCOMPARE(fired, paints.count);
+        p.repaint();
+        p.repaint();
+        QCOMPARE(fired, paints.count);
+        int seen = paints.count;
+        p.update();
+        QTRY_VERIFY(paints.count > seen); // waits for the paint update() asked for
+        QCOMPARE(fired, paints.count);
+        seen = paints.count;
+        p.resize(p.width() + 40, p.height() + 20);
+        QTRY_VERIFY(paints.count > seen); // the paint after the resize
+        QCOMPARE(p.screenImage().size(), p.size());
+        QCOMPARE(fired, paints.count);
     }
 
     // ---- Layout --------------------------------------------------------------------
