@@ -276,11 +276,12 @@ void CLFFt::logGridLines(double logMin, double logMax, int num, bool horizontal,
         // narrow: each run of lines on one pixel is found by a doubling
         // search and a bisection, so the cost follows the pixels, not the
         // count (about 2 log2(num) positions per pixel line).
+        const int lastBand = at(num);
         int m = 1;
         while (m <= num) {
             const int b = at(m);
             axis.mark(b);
-            if (at(num) == b) break; // the rest of the decade lands on the same pixel
+            if (b == lastBand) break; // the rest of the decade lands on the same pixel
             int same = m, differs = num;
             for (int step = 1; same + step < differs; step *= 2) {
                 if (at(same + step) != b) {
