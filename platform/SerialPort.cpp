@@ -1,6 +1,39 @@
 #include "platform/SerialPort.h"
 
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <unistd.h>
+
 namespace platform {
+
+namespace {
+// The user may not open the device itself. Qt also reports a port locked by
+// another program as a permission error; that one is no matter of groups.
+bool deniedToUser(const QString& portName) {
+    const QString path =
+        portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+    return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 && errno == EACCES;
+}
+
+// Ports are tried over and over (the search sweeps them every few seconds,
+// in a thread of its own), so the user hears of each denied port once per run.
+void reportDenied(const QString& portName) {
+    static std::mutex lock;
+    static std::set<QString> reported;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!reported.insert(portName).second) return;
+    }
+    std::fprintf(stderr,
+                 "Serial port %s: permission denied; add your user to the 'dialout' group "
+                 "and log in again to use it.\n",
+                 QFile::encodeName(portName).constData());
+    std::fflush(stderr);
+}
+} // namespace
 
 SerialPort::SerialPort(QObject* parent) : QObject(parent), port_(std::make_unique<QSerialPort>()) {
     connect(port_.get(), &QSerialPort::readyRead, this,
@@ -26,9 +59,12 @@ SerialPort::~SerialPort() {
 void SerialPort::open() {
     if (port_->isOpen()) return;
     port_->setPortName(portName_);
-    if (!port_->open(QIODevice::ReadWrite))
+    if (!port_->open(QIODevice::ReadWrite)) {
+        if (port_->error() == QSerialPort::PermissionError && deniedToUser(portName_))
+            reportDenied(portName_);
         throw PortError("Cannot open " + portName_.toStdString() + ": " +
                         port_->errorString().toStdString());
+    }
     port_->setBaudRate(baud_);
     port_->setDataBits(QSerialPort::Data8);
     port_->setParity(QSerialPort::NoParity);

@@ -10,11 +10,64 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+namespace {
+// A copy of this program started by a test opens serial ports as a user
+// without the rights to them; its part is named in this variable.
+const char* const roleVariable = "TOVARK_LINK_ROLE";
+
+// Tries each port of TOVARK_EXTRA_SERIAL_PORTS twice through the client the
+// search and Connect use, writing "opened" or "refused" and the port for
+// each try. Run by root, it first becomes the unprivileged user "nobody".
+int openPortsWithoutRights(int argc, char** argv) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+         ::setresuid(65534, 65534, 65534) != 0)) {
+        std::perror("dropping privileges");
+        return 3;
+    }
+    QCoreApplication app(argc, argv);
+    const QList<QByteArray> ports = qgetenv("TOVARK_EXTRA_SERIAL_PORTS").split(':');
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        for (const QByteArray& name : ports) {
+            platform::SerialPort port;
+            ComClient client(&port);
+            client.setAddress(QString::fromLocal8Bit(name));
+            bool opened = true;
+            try {
+                client.open();
+            } catch (const platform::PortError&) {
+                opened = false;
+            }
+            std::printf("%s %s\n", opened ? "opened" : "refused", name.constData());
+        }
+    }
+    return 0;
+}
+
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    QString name;
+    Pty() {
+        char path[256] = {};
+        if (openpty(&master, &slave, path, nullptr, nullptr) == 0)
+            name = QString::fromLocal8Bit(path);
+    }
+    ~Pty() {
+        if (master >= 0) ::close(master);
+        if (slave >= 0) ::close(slave);
+    }
+};
+} // namespace
 
 class TestLink : public QObject {
     Q_OBJECT
@@ -272,6 +325,47 @@ private slots:
         ::close(probe);
     }
 
+    // A port the user may not open is named once on standard error, with
+    // the group that gives access; other failures say nothing there.
+    void deniedPortIsReportedOnce() {
+        Pty denied, deniedToo, held, free;
+        for (const Pty* p : {&denied, &deniedToo, &held, &free})
+            QVERIFY(!p->name.isEmpty());
+        QCOMPARE(::chmod(denied.name.toLocal8Bit().constData(), 0600), 0);
+        QCOMPARE(::chmod(deniedToo.name.toLocal8Bit().constData(), 0000), 0);
+        QCOMPARE(::chmod(held.name.toLocal8Bit().constData(), 0666), 0);
+        QCOMPARE(::chmod(free.name.toLocal8Bit().constData(), 0666), 0);
+        // Held open here: another program's port, which the serial library
+        // refuses as a permission error too.
+        platform::SerialPort holder;
+        holder.setPort(held.name);
+        holder.open();
+        const QString missing = QStringLiteral("/nonexistent/tty-tovark");
+
+        QProcess copy;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(roleVariable), QStringLiteral("open-ports"));
+        env.insert(QStringLiteral("TOVARK_EXTRA_SERIAL_PORTS"),
+                   QStringList{denied.name, held.name, deniedToo.name, missing, free.name}.join(
+                       QLatin1Char(':')));
+        copy.setProcessEnvironment(env);
+        copy.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY2(copy.waitForFinished(20000), "the copy to try every port twice");
+        QCOMPARE(copy.exitCode(), 0);
+        const QStringList tries =
+            QString::fromLocal8Bit(copy.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QStringList sweep{"refused " + denied.name, "refused " + held.name,
+                                "refused " + deniedToo.name, "refused " + missing,
+                                "opened " + free.name};
+        QCOMPARE(tries, sweep + sweep);
+        const QString text = QStringLiteral(
+            "Serial port %1: permission denied; add your user to the 'dialout' group and log "
+            "in again to use it.");
+        QCOMPARE(
+            QString::fromLocal8Bit(copy.readAllStandardError()).split('\n', Qt::SkipEmptyParts),
+            QStringList({text.arg(denied.name), text.arg(deniedToo.name)}));
+    }
+
     void comClientOpenFailureThrows() {
         platform::SerialPort port;
         ComClient client(&port);
@@ -281,5 +375,11 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLink)
+int main(int argc, char** argv) {
+    if (qgetenv(roleVariable) == "open-ports") return openPortsWithoutRights(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestLink test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_link.moc"
