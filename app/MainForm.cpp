@@ -259,6 +259,11 @@ void TMainForm::FormShow() {
     session_.setLinkType(MixerSession::LINK_SERIAL);
     if (options_.startDiscovery) discovery_->setIpSearchEnabled(true);
     setRefreshEnabled(true);
+    // The guard is against a quick second Connect or Refresh. Nothing has
+    // been clicked yet: counted from the window's creation, it refused the
+    // first Connect when the window and the find came up late, under load,
+    // with a text about refreshing again.
+    refreshAllowed = 1;
     startFirmwareCheck();
     applyVerIni(VerIniKind::Utility);
 }
@@ -370,11 +375,12 @@ void TMainForm::connectButtonClick() {
         });
     } else {
         // Disconnect; also gives up a connection that is still being made.
+        // The search starts afresh but stays paused until the user presses
+        // Refresh: the next Connect finds no device.
         try {
             session_.closeLink();
-            refleshBtnClick();
+            restartDiscovery(false);
             setRefreshEnabled(true);
-            discovery_->setDiscoveryPaused(true);
         } catch (...) {
         }
     }
@@ -386,8 +392,12 @@ void TMainForm::refleshBtnClick() {
         platform::dialogs().message(QStringLiteral("Please do not refresh again within 3 sec."));
         return;
     }
+    restartDiscovery(true);
+}
+
+void TMainForm::restartDiscovery(bool resume) {
     try {
-        discovery_->refresh();
+        discovery_->refresh(resume);
         session_.framer().clear();
         // Whatever answers next may be another mixer.
         session_.resetFirmwareVersion();

@@ -119,6 +119,9 @@ private:
     void applyVerIni(VerIniKind kind);
     void onLinkUp();
     void onLinkDown();
+    // Refresh without its guard: the search starts afresh, resumed or kept
+    // paused; Refresh and Connect are allowed again.
+    void restartDiscovery(bool resume);
     void moChange(QPlainTextEdit* memo);
 
     TData& data_;

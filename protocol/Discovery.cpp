@@ -322,7 +322,9 @@ void DeviceDiscovery::releaseForConnectLater(std::function<void()> released) {
 }
 
 void DeviceDiscovery::ComPort1RxChar(const QString& portName, int count) {
-    if (count < 1 || deviceFound_) return;
+    // An answer that arrives once the search is paused (after a Disconnect,
+    // say) comes from a probe sent before: no find.
+    if (count < 1 || deviceFound_ || discoveryPaused_) return;
     deviceList_.clear();
     addDevice(portName, SerialLink);
     discoveryPaused_ = true;
@@ -472,11 +474,13 @@ void DeviceDiscovery::addDevice(const QString& name, int kind) {
     emit ipLabelChanged(name);
 }
 
-void DeviceDiscovery::refresh() {
+void DeviceDiscovery::refresh(bool resume) {
     try {
         deviceFound_ = false;
         ipSearchTimer_.start(config_.ipSearchPeriodMs);
-        discoveryPaused_ = false;
+        // Never resumed for a moment only: the scan thread may start a sweep
+        // in that moment and find the mixer the user just let go of.
+        discoveryPaused_ = !resume;
         deviceList_.clear();
         {
             std::lock_guard lock(stateMutex_);

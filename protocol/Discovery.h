@@ -88,8 +88,9 @@ public:
     bool ipSearchEnabled() const { return ipSearchTimer_.isActive(); }
 
     // Refresh's discovery part: forget the find and the tried addresses,
-    // re-read the serial ports, resume the search; the label becomes empty.
-    void refresh();
+    // re-read the serial ports, resume the search (unless resume is false:
+    // Disconnect starts afresh but stays paused); the label becomes empty.
+    void refresh(bool resume = true);
 
     void setDiscoveryPaused(bool paused) { discoveryPaused_ = paused; }
     bool discoveryPaused() const { return discoveryPaused_; }

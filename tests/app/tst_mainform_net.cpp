@@ -142,6 +142,32 @@ private slots:
         w.close();
     }
 
+    // The guard refuses a quick second Connect, not the first one, however
+    // soon after the window came up (the timer that lifts it never ticks here).
+    void firstConnectIsNotRefused() {
+        TMainForm::Options o = options({});
+        o.startDiscovery = false;
+        o.interTimerMs = 3600 * 1000;
+        TMainForm w(*data, o);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 5000);
+        dialogs->clear();
+        w.discovery().addDevice("10.255.255.1", 1);
+        w.connectButtonClick();
+        QCOMPARE(w.connectButton->text(), QString("Cancel"));
+        w.connectButtonClick(); // cancel
+        QCOMPARE(w.connectButton->text(), QString("Connect"));
+        QVERIFY(dialogs->messages().isEmpty());
+        // A second one so soon is refused, and so is Refresh.
+        w.connectButtonClick();
+        w.refleshBtnClick();
+        QCOMPARE(dialogs->messages(), QStringList({"Please do not refresh again within 3 sec.",
+                                                   "Please do not refresh again within 3 sec."}));
+        QCOMPARE(w.connectButton->text(), QString("Connect"));
+        w.close();
+    }
+
     // A loader that fails (out of memory, say) must not end the program: the
     // firmware counts as lost and the window goes on.
     void firmwareLoaderFailureIsReported() {
@@ -203,6 +229,14 @@ private slots:
         // is closed only after they have) and the link port is closed.
         TMainForm::Options o = options(link == "serial" ? QStringList{pty} : QStringList{});
         TMainForm* window = nullptr;
+        // Whether the search was paused each time the window re-read the
+        // ports (the scan thread reads them too; those calls are not counted).
+        QList<bool> pausedWhenListed;
+        o.portLister = [&, ports = o.portLister] {
+            if (QThread::currentThread() == qApp->thread() && window)
+                pausedWhenListed << window->discovery().discoveryPaused();
+            return ports();
+        };
         int shutdowns = 0;
         bool stoppedFirst = false;
         o.shutdown = [&] {
@@ -218,6 +252,8 @@ private slots:
                                   10000);
         QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, 10000);
         QCOMPARE(w.discovery().linkType(), link == "tcp" ? 1 : 0);
+        // Its warning (no firmware files here) is in before the messages below.
+        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 10000);
 
         // Too soon after the find's own lock: refused, then allowed.
         w.refreshAllowed = 0;
@@ -251,9 +287,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(linkFrames(*emu, link).size(), 4, 5000);
 
-        // Disconnect: the device is forgotten and the search stays paused.
+        // Disconnect: the device is forgotten and the search stays paused,
+        // not even resumed for a moment (a sweep begun then would find the
+        // mixer again).
         QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        QVERIFY(pausedWhenListed.isEmpty());
         w.connectButtonClick();
+        QCOMPARE(pausedWhenListed, QList<bool>({true}));
         QVERIFY(!w.xled->dp_active());
         QCOMPARE(w.connectButton->text(), QString("Connect"));
         QVERIFY(w.discovery().deviceList().isEmpty());
