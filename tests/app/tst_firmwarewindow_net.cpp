@@ -313,21 +313,26 @@ private slots:
         QCOMPARE(countdown->text(), QString("Device is rebooting now,wait... 25"));
         QCOMPARE(child<QProgressBar>("pbar")->value(), 3);
         const std::int64_t start = now;
-        auto passes = [] { QTest::qWait(60); };
+        // Each pass of the wait first empties the receive buffer: a byte put
+        // there after the clock moved is gone once a pass has seen the new time.
+        auto pass = [this] {
+            if (session->framer().buffer().isEmpty()) session->recvFrameByte(0x01);
+            QTRY_VERIFY2_WITH_TIMEOUT(session->framer().buffer().isEmpty(),
+                                      "a pass of the reboot wait", 5000);
+        };
         now = start + 999;
-        passes();
+        pass();
         QCOMPARE(countdown->text(), QString("Device is rebooting now,wait... 25"));
         now = start + 1000;
-        passes();
+        pass();
         QCOMPARE(countdown->text(), QString("Device is rebooting now,wait... 24"));
         // Bytes that come in while the mixer restarts are dropped.
         session->recvFrameByte(0x01);
         session->recvFrameByte(0x20);
         QCOMPARE(session->framer().buffer().size(), 2);
         now = start + 24999;
-        passes();
+        pass();
         QCOMPARE(countdown->text(), QString("Device is rebooting now,wait... 1"));
-        QCOMPARE(session->framer().buffer().size(), 0);
         // Nothing of the KEY target goes out before the full 25 seconds.
         QCOMPARE(updateFrames(emu->frames("tcp")).size(), 2 + imageBlocks[0]);
         now = start + 25000;
@@ -338,7 +343,7 @@ private slots:
         QCOMPARE(litLamp(), 1);
         // KEY's pause after its last block shows no countdown.
         QTRY_COMPARE_WITH_TIMEOUT(child<QProgressBar>("pbar")->value(), 1, 5000);
-        QTest::qWait(100);
+        pass();
         QVERIFY(!countdown->isVisible());
     }
 

@@ -224,6 +224,7 @@ private slots:
     void addressProbedOnceUntilRefresh();
     void laterAnswerWinsTriedIgnored();
     void serialScanLastToFirstAndAnyByteFinds();
+    void serialAnswerAfterPauseIsNoFind();
     void emulatorOverVeth();
     void emulatorOverPty();
     void tcpConfirmationReplacesSerialFind();
@@ -432,12 +433,50 @@ void DiscoveryTest::serialScanLastToFirstAndAnyByteFinds() {
     QCOMPARE(foundSpy.at(1).at(0).toString(), last.slave);
 }
 
+// The search is paused (Connect, Disconnect) while a probe is out: its answer
+// comes from a mixer the user has let go of, and is no find.
+void DiscoveryTest::serialAnswerAfterPauseIsNoFind() {
+    Pty port;
+    QVERIFY(port.master >= 0);
+    DiscoveryConfig c = loopbackConfig();
+    // The scan stays on the port well after its probe.
+    c.portPauseMs = 3000;
+    c.sweepPauseMs = 3000;
+    DeviceDiscovery d(c);
+    d.setPortLister([name = port.slave] { return QStringList{name}; });
+    QSignalSpy foundSpy(&d, &DeviceDiscovery::deviceDiscovered);
+    // Delivered after the discovery's own handling of the same answer.
+    int answers = 0;
+    connect(&d, &DeviceDiscovery::scanPortAnswered, &d, [&answers] { ++answers; });
+    d.startDiscovery();
+
+    QByteArray probe;
+    QTRY_VERIFY_WITH_TIMEOUT((probe += port.readAll()).size() >= kTcpProbe.size(), 5000);
+    d.setDiscoveryPaused(true);
+    QCOMPARE(::write(port.master, "ok", 2), 2);
+    QTRY_VERIFY2_WITH_TIMEOUT(answers > 0, "the scan to read the answer", 5000);
+    QCOMPARE(foundSpy.count(), 0);
+    QVERIFY(d.deviceList().isEmpty());
+    QVERIFY(!d.deviceFound());
+}
+
 void DiscoveryTest::emulatorOverVeth() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString log = dir.filePath("emulator.log");
     Emulator emu;
     QVERIFY(emu.startAndWait(kVethScript, {"peer", QStringLiteral(TOVARK_EMULATOR), "--log", log}));
+    // The pair's far end goes to the peer's namespace, so the peer must have
+    // one of its own first (a busy machine may not have got it there yet).
+    auto netOf = [](const QByteArray& proc) {
+        char target[64] = {};
+        const ssize_t n =
+            ::readlink(("/proc/" + proc + "/ns/net").constData(), target, sizeof target - 1);
+        return n > 0 ? QByteArray(target, int(n)) : QByteArray();
+    };
+    const QByteArray peer = QByteArray::number(emu.proc.processId());
+    QTRY_VERIFY2_WITH_TIMEOUT(emu.proc.state() != QProcess::Running || netOf(peer) != netOf("self"),
+                              "the peer to be in a network namespace of its own", 20000);
     const int rc = QProcess::execute(kVethScript, {"link", QString::number(emu.proc.processId())});
     if (rc == 3)
         QSKIP(
