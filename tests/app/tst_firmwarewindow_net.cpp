@@ -447,7 +447,10 @@ private slots:
         QCOMPARE(session->curTarget, 2);
         QCOMPARE(litLamp(), -1);
         if (link) {
-            QTest::qWait(200);
+            // Whatever went out before is logged once a probe sent after it is.
+            const qsizetype probes = withCode(emu->frames("tcp"), 0xF9).size();
+            MixerCommands::sendProbe(session->client());
+            QTRY_COMPARE_WITH_TIMEOUT(withCode(emu->frames("tcp"), 0xF9).size(), probes + 1, 10000);
             QVERIFY(updateFrames(emu->frames("tcp")).isEmpty());
         }
     }

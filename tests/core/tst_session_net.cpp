@@ -40,6 +40,14 @@ class TestSession : public QObject {
         return openEmulatorLink(*session, *emu, link, extra);
     }
 
+    // Whatever the session wrote before is in the emulator's log once a
+    // probe written after it is there.
+    void waitForWire(const QString& link) {
+        const qsizetype before = withCode(emu->frames(link), 0xF9).size();
+        MixerCommands::sendProbe(session->client());
+        QTRY_COMPARE_WITH_TIMEOUT(withCode(emu->frames(link), 0xF9).size(), before + 1, 10000);
+    }
+
     void waitForLists() {
         QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_LIST_LOADED).size(), 1, 10000);
     }
@@ -160,7 +168,10 @@ private slots:
         // store nothing and write nothing.
         data->backupPath = work.filePath("stray.ept");
         MixerCommands::sendBackupRequest(session->client());
-        QTest::qWait(1500);
+        // The mixer answers in order: once a list asked for after the backup
+        // is in, so are all the backup's packets.
+        session->sendListRequest(PT_SCENE);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_LIST_LOADED).size(), 2, 10000);
         QVERIFY(presetDialog->values(NOTIFY_BACKUP_PROGRESS).isEmpty());
         QVERIFY(!QFile::exists(data->backupPath));
     }
@@ -218,7 +229,7 @@ private slots:
         QCOMPARE(data->statusMode, 0);
         // A restore acknowledgement nobody asked for sends nothing.
         session->dispatchFrame(QByteArray::fromHex("0120030C00010001300401 40"));
-        QTest::qWait(300);
+        waitForWire("tcp");
         QVERIFY(withCode(emu->frames("tcp"), 0x31).isEmpty());
 
         // Without a link: the message, the end notification, nothing else.
@@ -285,7 +296,7 @@ private slots:
         dialogs->queueFile(dsp);
         QVERIFY(session->loadPresetFile(PT_DSP_CHANNEL));
         session->sendLoadPreset(PT_SCENE, 0);
-        QTest::qWait(300);
+        waitForWire("tcp");
         QVERIFY(withCode(emu->frames("tcp"), 0x23).isEmpty());
     }
 
