@@ -1,13 +1,16 @@
 #include "controls/CMatrixControl.h"
 
 #include "controls/PaintedButton.h"
+#include "controls/PixelMath.h"
 #include "controls/RzLabel.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr int kRowPitch = 17;
@@ -47,6 +50,7 @@ CMatrix::CMatrix(QWidget* parent) : RzPanel(parent) {
     initial_outMixerBtn(); // placed relative to the FBC columns
     createLabelMark();
     setIsCloseNet(false);
+    uncoverCrossPoints();
 }
 
 PaintedButton* CMatrix::makeButton(int tag) {
@@ -92,7 +96,7 @@ void CMatrix::createLabelMark() {
         l->setAlignment(Qt::AlignCenter);
         l->setTransparent(false);
         l->setColor(m_markLabelBackColor);
-        l->setGeometry(m_leftMarkIndentation, rowTop(ch), 100, 16);
+        l->setGeometry(truncPx(m_leftMarkIndentation), rowTop(ch), 100, 16);
         m_rowLabels[size_t(ch)] = l;
     }
     for (int k = 0; k < 5; ++k) {
@@ -108,34 +112,43 @@ void CMatrix::createLabelMark() {
         RzLabel* l = label(channelNames()[size_t(i)]);
         l->setAngle(m_headlabelAngle);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        // A top indentation under 20 leaves no room for the column captions.
-        l->setGeometry(busLeft(i) + 6, 1, 18, std::max(0, m_topIndentation - 20));
+        l->setGeometry(busLeft(i) + 6, 1, 18, headLabelHeight());
         m_headLabels[size_t(i)] = l;
     }
 }
 
+// The indentations and the gap take any int, so the positions are summed in
+// doubles (exact at these sizes) and saturated: far-off values put the grid
+// far off the panel instead of overflowing. Small offsets added to a
+// saturated position stay well inside int.
 int CMatrix::rowTop(int r) const {
-    const int T = m_topIndentation, G = m_vrGap;
-    const int y7 = T + kRowPitch * 7;
-    const int y9 = y7 + G + 16 + kRowPitch;
-    const int y17 = y9 + G + 16 + kRowPitch * 7;
-    if (r <= 7) return T + kRowPitch * r;
-    if (r <= 9) return y7 + G + 16 + kRowPitch * (r - 8);
-    if (r <= 17) return y9 + G + 16 + kRowPitch * (r - 10);
-    return y17 + G + 16 + kRowPitch * (r - 18);
+    const double T = m_topIndentation, G = m_vrGap;
+    const double y7 = T + kRowPitch * 7;
+    const double y9 = y7 + G + 16 + kRowPitch;
+    const double y17 = y9 + G + 16 + kRowPitch * 7;
+    if (r <= 7) return truncPx(T + kRowPitch * r);
+    if (r <= 9) return truncPx(y7 + G + 16 + kRowPitch * (r - 8));
+    if (r <= 17) return truncPx(y9 + G + 16 + kRowPitch * (r - 10));
+    return truncPx(y17 + G + 16 + kRowPitch * (r - 18));
 }
 
 int CMatrix::fbcLeft(int bus) const {
-    return m_lefIndentation + kColumnPitch * (3 - bus);
+    return truncPx(double(m_lefIndentation) + kColumnPitch * (3 - bus));
 }
 
 int CMatrix::busLeft(int i) const {
-    const int x0 = m_isOrv88 ? fbcLeft(0) - 78 : fbcLeft(0) + 126;
-    const int x7 = x0 + kColumnPitch * 7;
-    const int x9 = x7 + kGroupGap + kColumnPitch;
-    if (i <= 7) return x0 + kColumnPitch * i;
-    if (i <= 9) return x7 + kGroupGap + kColumnPitch * (i - 8);
-    return x9 + kGroupGap + kColumnPitch * (i - 10);
+    const double fbc0 = double(m_lefIndentation) + kColumnPitch * 3;
+    const double x0 = m_isOrv88 ? fbc0 - 78 : fbc0 + 126;
+    const double x7 = x0 + kColumnPitch * 7;
+    const double x9 = x7 + kGroupGap + kColumnPitch;
+    if (i <= 7) return truncPx(x0 + kColumnPitch * i);
+    if (i <= 9) return truncPx(x7 + kGroupGap + kColumnPitch * (i - 8));
+    return truncPx(x9 + kGroupGap + kColumnPitch * (i - 10));
+}
+
+int CMatrix::headLabelHeight() const {
+    // A top indentation under 20 leaves no room for the column captions.
+    return truncPx(std::max(0.0, double(m_topIndentation) - 20));
 }
 
 PaintedButton* CMatrix::fbcButton(int bus, int channel) const {
@@ -169,7 +182,7 @@ void CMatrix::placeLabels() {
     const bool shown = !m_isOrv88;
     for (int ch = 0; ch < kChannels; ++ch) {
         RzLabel* l = m_rowLabels[size_t(ch)];
-        l->move(m_leftMarkIndentation, rowTop(ch));
+        l->move(truncPx(m_leftMarkIndentation), rowTop(ch));
         l->setColor(m_markLabelBackColor);
         if (ch == 8 || ch == 9) l->setVisible(shown);
     }
@@ -182,7 +195,7 @@ void CMatrix::placeLabels() {
     }
     for (int i = 0; i < kOutBuses; ++i) {
         RzLabel* l = m_headLabels[size_t(i)];
-        l->setGeometry(busLeft(i) + 6, 2, 18, std::max(0, m_topIndentation - 20));
+        l->setGeometry(busLeft(i) + 6, 2, 18, headLabelHeight());
         l->setColor(m_headlabelBackColor);
         l->setFont(font());
         if (i == 8 || i == 9) l->setVisible(shown);
@@ -192,6 +205,47 @@ void CMatrix::placeLabels() {
 void CMatrix::doRepaint() {
     placeButtons();
     placeLabels();
+    uncoverCrossPoints();
+}
+
+// The cross-points are painted by the panel, beneath its child widgets, so a
+// label moved over the grid (by the indentations) would hide them and take
+// their clicks. Each label gives up the pixels of the shown cross-points it
+// overlaps: the cross-points show and take clicks there, the label keeps the
+// rest of its face.
+void CMatrix::uncoverCrossPoints() {
+    std::vector<QRect> shown;
+    shown.reserve(kFbcBuses * kChannels + kOutBuses * kSources);
+    for (const auto& bus : m_fbcButtons)
+        for (const PaintedButton* b : bus)
+            if (b->isVisible()) shown.push_back(b->geometry());
+    for (const auto& bus : m_outButtons)
+        for (const PaintedButton* b : bus)
+            if (b->isVisible()) shown.push_back(b->geometry());
+    auto uncover = [&](RzLabel* l) {
+        const QRect area = l->geometry();
+        QRegion keep(l->rect());
+        bool covered = false;
+        for (const QRect& r : shown)
+            if (r.intersects(area)) {
+                keep -= r.translated(-area.topLeft());
+                covered = true;
+            }
+        if (!covered)
+            l->clearMask();
+        else if (keep.isEmpty())
+            // An empty mask would mean no mask; a region outside the label
+            // leaves nothing of it to show or to click.
+            l->setMask(QRegion(-1, -1, 1, 1));
+        else
+            l->setMask(keep);
+    };
+    for (RzLabel* l : m_rowLabels)
+        uncover(l);
+    for (RzLabel* l : m_markLabels)
+        uncover(l);
+    for (RzLabel* l : m_headLabels)
+        uncover(l);
 }
 
 void CMatrix::Update() {
@@ -231,7 +285,7 @@ void CMatrix::paintEvent(QPaintEvent* event) {
 
 void CMatrix::drawLine(QPainter& p, const QRect& dirty) {
     const QColor line = toQColor(m_lineColor, palette());
-    const int L = m_lefIndentation;
+    const int lineStart = truncPx(double(m_lefIndentation) - 40);
     const int top = rowTop(0) - 20;
     for (int i = 0; i < kOutBuses; ++i) {
         if (m_isOrv88 && (i == 8 || i == 9)) continue;
@@ -239,7 +293,7 @@ void CMatrix::drawLine(QPainter& p, const QRect& dirty) {
         axisLine(p, dirty, x, top, x, rowTop(m_isOrv88 ? 17 : 22), line);
     }
     for (int r = 0; r < kChannels; ++r)
-        axisLine(p, dirty, L - 40, rowTop(r) + 8, busLeft(kNetFirst), rowTop(r) + 8, line);
+        axisLine(p, dirty, lineStart, rowTop(r) + 8, busLeft(kNetFirst), rowTop(r) + 8, line);
     if (!m_isOrv88) {
         for (int b = 0; b < kFbcBuses; ++b) {
             const int xb = fbcLeft(b) + 13;
@@ -258,7 +312,7 @@ void CMatrix::drawLine(QPainter& p, const QRect& dirty) {
             axisLine(p, dirty, x, top, x, rowTop(0), face);
         }
         for (int r : {8, 9})
-            axisLine(p, dirty, L - 40, rowTop(r) + 8, busLeft(kNetFirst), rowTop(r) + 8, face);
+            axisLine(p, dirty, lineStart, rowTop(r) + 8, busLeft(kNetFirst), rowTop(r) + 8, face);
     }
 }
 

@@ -143,6 +143,8 @@ private:
     void drawLine(QPainter& p, const QRect& dirty);
     void placeButtons();
     void placeLabels();
+    void uncoverCrossPoints();
+    int headLabelHeight() const;
     PaintedButton* makeButton(int tag);
     PaintedButton* buttonAt(const QPoint& pos) const;
     // Toggles a clicked button by its colour; returns the new state.

@@ -200,6 +200,9 @@ void CLimitDGSlider::render() {
         return;
     }
     m_image = QImage(W, H, QImage::Format_RGB32);
+    // A new image holds whatever the memory held; a transparent colour would
+    // leave that showing, so start from the window colour behind the control.
+    m_image.fill(palette().color(backgroundRole()));
     Canvas c(&m_image);
     c.setPalette(palette());
     c.setPenColor(m_lineColor);

@@ -148,6 +148,51 @@ private slots:
         QCOMPARE(changes.count(), 2);
     }
 
+    // Labels moved over the grid must neither hide nor swallow a cross-point:
+    // every shown cross-point takes a click at its centre, delivered to
+    // whatever widget lies there as a user's click would be, and shows its
+    // on colour afterwards.
+    void labelsLeaveCrossPointsFree_data() {
+        QTest::addColumn<bool>("reduced");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("row labels over the FBC grid") << false << 60 << 10 << 486;
+        QTest::newRow("reduced, row labels over the output grid") << true << 128 << 60 << 256;
+    }
+    void labelsLeaveCrossPointsFree() {
+        QFETCH(bool, reduced);
+        QFETCH(int, left);
+        QFETCH(int, mark);
+        QFETCH(int, shown);
+        CMatrix m;
+        m.setIsOrv88(reduced);
+        m.setLeftIndentation(left);
+        m.setLeftMarkIndentation(mark);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QList<PaintedButton*> buttons;
+        for (int b = 0; b < 4; ++b)
+            for (int ch = 0; ch < 18; ++ch)
+                if (m.fbcButton(b, ch)->isVisible()) buttons << m.fbcButton(b, ch);
+        for (int i = 0; i < 18; ++i)
+            for (int s = 0; s < 23; ++s)
+                if (m.outButton(i, s)->isVisible()) buttons << m.outButton(i, s);
+        QCOMPARE(buttons.size(), shown);
+        QSignalSpy changes(&m, &CMatrix::OnChange);
+        for (PaintedButton* b : std::as_const(buttons))
+            QTest::mouseClick(m.windowHandle(), Qt::LeftButton, {}, b->geometry().center());
+        QCOMPARE(changes.count(), shown);
+        const QImage img = m.grab().toImage();
+        QStringList missed;
+        for (PaintedButton* b : std::as_const(buttons)) {
+            const QPoint c = b->geometry().center();
+            if (b->color() != clGreen || QColor(img.pixel(c)) != QColor(0, 0x80, 0))
+                missed << QString::number(b->tag());
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable("tags " + missed.join(' ')));
+    }
+
     void activeIndexByBus_data() {
         QTest::addColumn<int>("bus");
         QTest::addColumn<int>("index");

@@ -241,6 +241,31 @@ private slots:
         m->grab(); // nothing to copy, nothing to fail
     }
 
+    // A transparent background (clNone) covers nothing, and neither do
+    // transparent segments: the picture is still defined everywhere, in the
+    // window colour behind the control, with only the black outlines on it.
+    void transparentColoursLeaveNoStalePixels() {
+        auto m = meter(20, 100);
+        m->setBackGoundColor(clNone);
+        m->setUnlightColor(clNone);
+        const QRgb window = m->palette().color(m->backgroundRole()).rgb();
+        {
+            // Freed just before the next picture of the same size is made, so
+            // stale memory would show as magenta.
+            QImage stale(20, 100, QImage::Format_RGB32);
+            stale.fill(0xFFFF00FF);
+        }
+        m->Paint();
+        const QImage& img = m->renderImage();
+        int others = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                others += img.pixel(x, y) != window && img.pixel(x, y) != black;
+        QCOMPARE(others, 0);
+        QCOMPARE(img.pixel(10, 1), window); // above the first segment
+        QCOMPARE(img.pixel(10, 3), window); // inside unlit segment 0
+    }
+
     // A typical picture: four meters side by side at different levels, one
     // reversed. Saved for the documentation when TOVARK_SCREENSHOT_DIR is set.
     void typicalRendering() {

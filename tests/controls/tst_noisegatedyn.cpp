@@ -198,6 +198,29 @@ private slots:
         QVERIFY(s.renderImage().isNull());
     }
 
+    // A transparent fill (clNone) without a picture covers nothing: the
+    // picture is still defined, in the window colour behind the control.
+    void transparentFillLeavesNoStalePixels() {
+        CLimitDGSlider s;
+        s.resize(60, 60);
+        s.setGDSliderType(GDSLIDER_GATE);
+        s.setGDBackGroundColor(clNone);
+        const QRgb window = s.palette().color(s.backgroundRole()).rgb();
+        {
+            // Freed just before the next picture of the same size is made, so
+            // stale memory would show as magenta.
+            QImage stale(60, 60, QImage::Format_RGB32);
+            stale.fill(0xFFFF00FF);
+        }
+        s.Paint();
+        const QImage& img = s.renderImage();
+        int others = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                others += img.pixel(x, y) != window;
+        QCOMPARE(others, 0);
+    }
+
     // Compressor at threshold 25, ratio 3:1 over a gradient picture. Saved
     // for the documentation when TOVARK_SCREENSHOT_DIR is set.
     void typicalRendering() {
