@@ -1,5 +1,6 @@
 #include "controls/DuckerSelectControl.h"
 
+#include "controls/PixelMath.h"
 #include "controls/RzLabel.h"
 #include "controls/SwitcherButton.h"
 
@@ -66,42 +67,51 @@ CSwitchButton* CDuckerControl::bgmButton(int index) const {
     return index >= 0 && index < kInputs ? m_bgmButtons[size_t(index)].data() : nullptr;
 }
 
-void CDuckerControl::styleButton(CSwitchButton* b) {
-    const int w = m_widthOfSmallBtn;
-    b->resize(w, int(w * 0.618));
+void CDuckerControl::placeButton(CSwitchButton* b, int x, int y) {
+    if (!b) return; // deleted by the owner
+    b->setGeometry(x, y, m_widthOfSmallBtn, buttonHeight());
     b->setFont(m_btnFont);
     b->setUnSelectColor(m_unslectColor);
     b->setSelectColor(m_slectColor);
 }
 
-void CDuckerControl::layoutGroup(RzLabel* title, const std::array<RzLabel*, 2>& rows,
-                                 Buttons& buttons) {
-    const int L = m_leftIndentation, G = m_leftRightGap, W = m_widthOfSmallBtn;
-    for (int r = 0; r < 2; ++r)
-        rows[size_t(r)]->move(3 * L, title->y() + (m_rowPitch + 31) * r + 21);
-    for (int k = 0; k < 8; ++k) {
-        for (int r = 0; r < 2; ++r) {
-            CSwitchButton* b = buttons[size_t(k + 16 * r)];
-            styleButton(b);
-            b->move(3 * L + (W + G) * k, rows[size_t(r)]->y() + 21);
-        }
+int CDuckerControl::buttonHeight() const {
+    return truncPx(m_widthOfSmallBtn * 0.618);
+}
+
+// The setters refuse only values too large for the panel, so the sums are
+// taken in doubles (exact at these sizes) and saturated: far-off values put
+// the children far off the panel instead of overflowing. The positions follow
+// from the settings alone, not from other children, which the owner may have
+// deleted.
+int CDuckerControl::layoutGroup(int titleTop, const std::array<RzLabel*, 2>& rows,
+                                Buttons& buttons) {
+    const double L = m_leftIndentation, G = m_leftRightGap, W = m_widthOfSmallBtn;
+    std::array<int, 2> buttonTop{};
+    for (int r = 0; r < 2; ++r) {
+        const int rowTop = truncPx(titleTop + (double(m_rowPitch) + 31) * r + 21);
+        rows[size_t(r)]->move(truncPx(3 * L), rowTop);
+        buttonTop[size_t(r)] = rowTop + 21;
     }
-    CSwitchButton* nine = buttons[8];
-    styleButton(nine);
-    nine->move(int(W * 1.5 + buttons[7]->x() + W), buttons[0]->y());
-    CSwitchButton* ten = buttons[10];
-    styleButton(ten);
-    ten->move(nine->x(), buttons[16]->y());
+    auto left = [&](int k) { return truncPx(3 * L + (W + G) * k); };
+    for (int k = 0; k < 8; ++k)
+        for (int r = 0; r < 2; ++r)
+            placeButton(buttons[size_t(k + 16 * r)], left(k), buttonTop[size_t(r)]);
+    const int nineLeft = truncPx(W * 1.5 + left(7) + W);
+    placeButton(buttons[8], nineLeft, buttonTop[0]);
+    placeButton(buttons[10], nineLeft, buttonTop[1]);
+    return buttonTop[1];
 }
 
 void CDuckerControl::doRePaint() {
     m_rowPitch = m_widthOfSmallBtn;
-    m_sourceTitleLabel->move(m_leftIndentation - 1, 5);
-    layoutGroup(m_sourceTitleLabel, m_sourceRowLabels, m_sourceButtons);
-    CSwitchButton* ten = m_sourceButtons[10];
-    m_separator->move(m_separator->x(), ten->y() + ten->height() + 10);
-    m_bgmTitleLabel->move(m_leftIndentation - 1, m_separator->y() + 11);
-    layoutGroup(m_bgmTitleLabel, m_bgmRowLabels, m_bgmButtons);
+    const int titleLeft = truncPx(m_leftIndentation - 1.0);
+    m_sourceTitleLabel->move(titleLeft, 5);
+    const int tenTop = layoutGroup(m_sourceTitleLabel->y(), m_sourceRowLabels, m_sourceButtons);
+    // Under button 10, as tall as a button shows (never less than nothing).
+    m_separator->move(m_separator->x(), tenTop + std::max(0, buttonHeight()) + 10);
+    m_bgmTitleLabel->move(titleLeft, m_separator->y() + 11);
+    layoutGroup(m_bgmTitleLabel->y(), m_bgmRowLabels, m_bgmButtons);
 }
 
 void CDuckerControl::Update() {
@@ -129,16 +139,19 @@ void CDuckerControl::DuckerSourceItemSlectBtnClick(QObject* sender) {
     const int i = indexOf(sender, m_sourceButtons);
     if (i < 0) return;
     const size_t k = size_t(i);
+    CSwitchButton* bgm = m_bgmButtons[k];
     if (m_sourceStates[k]) {
         m_sourceStates[k] = 0;
         m_sourceButtons[k]->setSelected(false);
-        m_bgmButtons[k]->setEnabled(true);
+        if (bgm) bgm->setEnabled(true);
     } else {
         m_sourceStates[k] = 1;
         m_sourceButtons[k]->setSelected(true);
         m_bgmStates[k] = 0;
-        m_bgmButtons[k]->setSelected(false);
-        m_bgmButtons[k]->setEnabled(false);
+        if (bgm) {
+            bgm->setSelected(false);
+            bgm->setEnabled(false);
+        }
     }
     Change();
 }
@@ -147,14 +160,15 @@ void CDuckerControl::DuckerBGMItemSlectBtnClick(QObject* sender) {
     const int i = indexOf(sender, m_bgmButtons);
     if (i < 0) return;
     const size_t k = size_t(i);
+    CSwitchButton* source = m_sourceButtons[k];
     if (m_bgmStates[k]) {
         m_bgmStates[k] = 0;
         m_bgmButtons[k]->setSelected(false);
-        if (m_isMasterDisabled) m_sourceButtons[k]->setEnabled(true);
+        if (m_isMasterDisabled && source) source->setEnabled(true);
     } else {
         m_bgmButtons[k]->setSelected(true);
         m_bgmStates[k] = 1;
-        if (m_isMasterDisabled) m_sourceButtons[k]->setEnabled(false);
+        if (m_isMasterDisabled && source) source->setEnabled(false);
     }
     Change();
 }
@@ -163,9 +177,11 @@ void CDuckerControl::Reset() {
     m_sourceStates.fill(0);
     m_bgmStates.fill(0);
     for (int i : buttonIndices()) {
-        m_sourceButtons[size_t(i)]->setSelected(false);
-        m_bgmButtons[size_t(i)]->setSelected(false);
-        m_bgmButtons[size_t(i)]->setEnabled(true);
+        if (CSwitchButton* s = m_sourceButtons[size_t(i)]) s->setSelected(false);
+        if (CSwitchButton* b = m_bgmButtons[size_t(i)]) {
+            b->setSelected(false);
+            b->setEnabled(true);
+        }
     }
 }
 
@@ -190,7 +206,7 @@ void CDuckerControl::setDuckerSourceEnabledValue(bool value, int index) {
     m_sourceButtons[k]->setEnabled(value);
     if (value) {
         m_bgmStates[k] = 0;
-        m_bgmButtons[k]->setSelected(false);
+        if (CSwitchButton* b = m_bgmButtons[k]) b->setSelected(false);
     }
 }
 
@@ -201,19 +217,22 @@ void CDuckerControl::setDuckerBGMEnabledValue(bool value, int index) {
     m_bgmButtons[k]->setEnabled(value);
     if (value) {
         m_sourceStates[k] = 0;
-        if (m_isMasterDisabled) m_sourceButtons[k]->setSelected(false);
+        CSwitchButton* s = m_sourceButtons[k];
+        if (m_isMasterDisabled && s) s->setSelected(false);
     }
 }
 
 void CDuckerControl::RefleshControl() {
     for (int i : buttonIndices()) {
         const size_t k = size_t(i);
-        m_sourceButtons[k]->setSelected(m_sourceStates[k] != 0);
+        CSwitchButton* s = m_sourceButtons[k];
+        CSwitchButton* b = m_bgmButtons[k];
+        if (s) s->setSelected(m_sourceStates[k] != 0);
         if (m_sourceStates[k] == 1) {
             m_bgmStates[k] = 0;
-            m_bgmButtons[k]->setEnabled(false);
+            if (b) b->setEnabled(false);
         }
-        m_bgmButtons[k]->setSelected(m_bgmStates[k] != 0);
+        if (b) b->setSelected(m_bgmStates[k] != 0);
     }
 }
 
@@ -267,8 +286,8 @@ void CDuckerControl::setUnslectColor(TColor c) {
     if (c == m_unslectColor) return;
     m_unslectColor = c;
     for (int i : buttonIndices()) {
-        m_sourceButtons[size_t(i)]->setUnSelectColor(c);
-        m_bgmButtons[size_t(i)]->setUnSelectColor(c);
+        if (CSwitchButton* s = m_sourceButtons[size_t(i)]) s->setUnSelectColor(c);
+        if (CSwitchButton* b = m_bgmButtons[size_t(i)]) b->setUnSelectColor(c);
     }
     Repaint();
 }
@@ -277,8 +296,8 @@ void CDuckerControl::setSlectColor(TColor c) {
     if (c == m_slectColor) return;
     m_slectColor = c;
     for (int i : buttonIndices()) {
-        m_sourceButtons[size_t(i)]->setSelectColor(c);
-        m_bgmButtons[size_t(i)]->setSelectColor(c);
+        if (CSwitchButton* s = m_sourceButtons[size_t(i)]) s->setSelectColor(c);
+        if (CSwitchButton* b = m_bgmButtons[size_t(i)]) b->setSelectColor(c);
     }
     Repaint();
 }

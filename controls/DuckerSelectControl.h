@@ -102,9 +102,12 @@ signals:
 private:
     using Buttons = std::array<QPointer<CSwitchButton>, kInputs>;
     void doRePaint();
-    // Places one group's rows and buttons under its title.
-    void layoutGroup(RzLabel* title, const std::array<RzLabel*, 2>& rows, Buttons& buttons);
-    void styleButton(CSwitchButton* b);
+    // Places one group's rows and buttons under its title; returns the top of
+    // the second row's buttons.
+    int layoutGroup(int titleTop, const std::array<RzLabel*, 2>& rows, Buttons& buttons);
+    // Size, font and colours of a button, at (x, y); nothing for a deleted one.
+    void placeButton(CSwitchButton* b, int x, int y);
+    int buttonHeight() const;
     // The index of a click's sender in a group, or -1 when it is none of them.
     int indexOf(QObject* sender, const Buttons& buttons) const;
 

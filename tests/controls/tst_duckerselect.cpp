@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
+
 class TestDuckerSelect : public QObject {
     Q_OBJECT
 
@@ -184,6 +186,61 @@ private slots:
         d.setTittle("Ducker");
         QCOMPARE(d.sourceTitleLabel()->caption(), QString("Ducker"));
         QCOMPARE(d.bgmTitleLabel()->caption(), QString("BGM Setting"));
+    }
+
+    // Values far below the panel's limits are accepted; the layout saturates
+    // instead of overflowing, and puts the rows far off to the left.
+    void extremeAcceptedValues() {
+        constexpr int lowest = std::numeric_limits<int>::min();
+        CDuckerControl d;
+        d.setwidthOfSmallBtn(lowest);
+        QCOMPARE(d.dp_widthOfSmallBtn(), lowest);
+        QCOMPARE(d.sourceButton(0)->x(), 30);
+        QVERIFY(d.sourceButton(7)->x() <= -(1 << 24) + 30);
+        QCOMPARE(d.sourceButton(0)->size(), QSize(0, 0));
+        d.setwidthOfSmallBtn(45);
+        d.setLeftRightGap(lowest);
+        QVERIFY(d.sourceButton(23)->x() <= -(1 << 24) + 30);
+        d.setLeftRightGap(6);
+        d.setLeftIndentation(lowest);
+        QCOMPARE(d.dp_leftIndentation(), lowest);
+        QCOMPARE(d.sourceTitleLabel()->x(), -(1 << 24));
+        QCOMPARE(d.sourceRowLabel(1)->x(), -(1 << 24));
+        QCOMPARE(d.bgmTitleLabel()->pos(), QPoint(-(1 << 24), 171)); // rows keep their tops
+        d.setRowPitch(std::numeric_limits<int>::max());              // the layout puts it back
+        d.grab();
+    }
+
+    // Children deleted by the panel's owner are skipped by every operation
+    // that reaches the buttons.
+    void deletedButtonsAreSkipped() {
+        CDuckerControl d;
+        d.setIsMasterDisabled(true);
+        delete d.sourceButton(3);
+        delete d.bgmButton(10);
+        delete d.sourceButton(7); // the one button 9 is placed after
+        QVERIFY(!d.sourceButton(3));
+        d.Reset();
+        d.DuckerBGMItemSlectBtnClick(d.bgmButton(3));
+        QCOMPARE(d.getDuckerBGMAry()[3], quint8(1));
+        d.DuckerSourceItemSlectBtnClick(d.sourceButton(10));
+        QCOMPARE(d.getDuckerSourceAry()[10], quint8(1));
+        d.setDuckerSourceEnabledValue(true, 3); // no button there any more
+        d.setDuckerBGMEnabledValue(true, 3);
+        d.setDuckerSourceEnabledValue(true, 10);
+        d.setDuckerBGMEnabledValue(true, 10);
+        d.RefleshControl();
+        d.setUnslectColor(clGray);
+        d.setSlectColor(clLime);
+        d.setwidthOfSmallBtn(40);
+        // Button 9 at 40 x 1.5 + button 7's left (30 + 46 x 7) + 40; the
+        // separator under button 10 (row top 97 + 21, 24 high) + 10.
+        QCOMPARE(d.sourceButton(8)->pos(), QPoint(452, 47));
+        QCOMPARE(d.separator()->y(), 118 + 24 + 10);
+        d.Reset();
+        QCOMPARE(d.getDuckerSourceAry(), CDuckerControl::States{});
+        QVERIFY(d.bgmButton(3)->isEnabled());
+        d.grab();
     }
 
     // A few sources and BGM inputs chosen. Saved for the documentation when
