@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ControlFont.h"
 #include "controls/TColor.h"
 
 #include <QFont>
@@ -13,7 +14,7 @@ class QPainter;
 
 // A font together with the colour its text is drawn in.
 struct CanvasFont {
-    QFont font = QFont(QStringLiteral("DejaVu Sans"), 8);
+    QFont font = controlFont();
     TColor color = clBlack;
 
     bool operator==(const CanvasFont& o) const { return font == o.font && color == o.color; }

@@ -69,7 +69,7 @@ CSwitchButton* CDuckerControl::bgmButton(int index) const {
 
 void CDuckerControl::placeButton(CSwitchButton* b, int x, int y) {
     if (!b) return; // deleted by the owner
-    b->setGeometry(x, y, m_widthOfSmallBtn, buttonHeight());
+    b->setGeometry(x, y, truncPx(m_widthOfSmallBtn), buttonHeight());
     b->setFont(m_btnFont);
     b->setUnSelectColor(m_unslectColor);
     b->setSelectColor(m_slectColor);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ControlFont.h"
 #include "controls/RzPanel.h"
 
 #include <QFont>
@@ -117,7 +118,7 @@ private:
     int m_widthOfRadioGrp = 167;
     int m_topIdentation = 0;
     int m_rowPitch = 45;
-    QFont m_btnFont;
+    QFont m_btnFont = controlFont();
     TColor m_unslectColor = clBtnFace;
     TColor m_slectColor = clGreen;
     QString m_title = QStringLiteral("Source Select");

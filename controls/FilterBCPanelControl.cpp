@@ -1,5 +1,6 @@
 #include "controls/FilterBCPanelControl.h"
 
+#include "controls/PixelMath.h"
 #include "controls/RzLabel.h"
 #include "controls/RzRadioGroup.h"
 #include "controls/SwitcherButton.h"
@@ -11,7 +12,7 @@ CFilterBCPanel::CFilterBCPanel(QWidget* parent) : RzPanel(parent) {
     setCaption(QString());
 
     m_titleLabel = new RzLabel(this);
-    m_titleLabel->move(m_leftIndentation - 1, 5);
+    m_titleLabel->move(truncPx(m_leftIndentation - 1.0), 5);
     // Shown only once setTittle runs, as a panel built in code always was.
     m_title = QStringLiteral("FBC_1_Filter");
 
@@ -49,28 +50,37 @@ CFilterBCPanel::CFilterBCPanel(QWidget* parent) : RzPanel(parent) {
     setBorderOuter(BorderStyle::Groove);
 }
 
+// The setters take any int, so the sums are taken in doubles (exact at these
+// sizes) and saturated: far-off values put the children far off the panel
+// instead of overflowing.
 void CFilterBCPanel::doRePaint() {
-    const int L = m_leftIndentation, g = m_leftRightGap, w = m_widthOfSmallBtn;
-    const int T = m_topIdentation;
+    const double L = m_leftIndentation, g = m_leftRightGap, w = m_widthOfSmallBtn;
+    const double T = m_topIdentation;
+    const int top = truncPx(T), width = truncPx(w);
+    // The title follows the indentation; its top stays where construction put it.
+    m_titleLabel->move(truncPx(L - 1), m_titleLabel->y());
     m_titleLabel->setFont(font());
     for (int i = 0; i < kLeds; ++i) {
         RzLabel* label = m_numberLabels[size_t(i)];
-        label->setGeometry(L + (w + g) * i, T, w, label->height());
+        label->setGeometry(truncPx(L + (w + g) * i), top, width, label->height());
         label->setColor(color());
         label->setFont(font());
-        m_filterLeds[size_t(i)]->setGeometry(label->x(), int(T + w * 0.382), w, int(w * 0.618));
+        m_filterLeds[size_t(i)]->setGeometry(label->x(), truncPx(T + w * 0.382), width,
+                                             truncPx(w * 0.618));
     }
-    const int bypassWidth = int(w * 2.2056);
-    m_bypassButton->setGeometry(m_filterLeds[kLeds - 1]->x() + w + 2 * g, T, bypassWidth, w);
-    m_clearButton->setGeometry(m_bypassButton->x() + bypassWidth + g, T, int(bypassWidth * 0.89),
-                               w);
+    const int bypassWidth = truncPx(w * 2.2056);
+    m_bypassButton->setGeometry(truncPx(m_filterLeds[kLeds - 1]->x() + w + 2 * g), top, bypassWidth,
+                                width);
+    m_clearButton->setGeometry(truncPx(m_bypassButton->x() + double(bypassWidth) + g), top,
+                               truncPx(bypassWidth * 0.89), width);
     m_bypassButton->setFont(m_btnFont);
     m_clearButton->setFont(m_btnFont);
     m_bypassButton->setUnSelectColor(m_defaultBtnColor);
     m_clearButton->setSelectColor(m_slectColor);
     m_clearButton->setUnSelectColor(m_defaultBtnColor);
-    m_qFactorGroup->setGeometry(m_clearButton->x() + m_clearButton->width() + 2 * g, T - 4,
-                                m_widthOfRadioGroup, w);
+    m_qFactorGroup->setGeometry(
+        truncPx(m_clearButton->x() + double(m_clearButton->width()) + 2 * g), truncPx(T - 4),
+        truncPx(m_widthOfRadioGroup), width);
     m_qFactorGroup->setFont(font());
     m_qFactorGroup->setColor(color());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ControlFont.h"
 #include "controls/RzPanel.h"
 
 #include <QFont>
@@ -117,7 +118,7 @@ private:
     int m_widthOfSmallBtn = 42;
     int m_widthOfRadioGroup = 167;
     int m_topIdentation = 0;
-    QFont m_btnFont;
+    QFont m_btnFont = controlFont();
     TColor m_unslectColor = 0x005500;
     TColor m_slectColor = clLime;
     TColor m_bypasColor = clRed;

@@ -1,11 +1,16 @@
 #include "controls/RzPanel.h"
 
+#include "controls/ControlFont.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 RzPanel::RzPanel(QWidget* parent) : QWidget(parent) {
     resize(185, 41);
     setMouseTracking(true);
+    // The controls' own face, not the window's: their cells are laid out for
+    // it. Labels, buttons and groups placed on the panel inherit it.
+    setFont(controlFont());
 }
 
 void RzPanel::setColor(TColor c) {

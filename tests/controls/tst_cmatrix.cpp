@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 constexpr QRgb black = 0xFF000000;
 
@@ -123,6 +125,57 @@ private slots:
         m.setTopIndentation(10); // no room: the column labels get no height
         QCOMPARE(m.headLabel(3)->height(), 0);
         QCOMPARE(m.outButton(0, 0)->y(), 10);
+    }
+
+    // The captions fit inside their labels' grooves in the controls' face;
+    // the column captions run down their narrow labels.
+    void captionsFitTheirCells() {
+        CMatrix m;
+        m.Repaint();
+        QList<RzLabel*> labels;
+        for (int i = 0; i < 18; ++i)
+            labels << m.rowLabel(i) << m.headLabel(i);
+        for (int k = 0; k < 5; ++k)
+            labels << m.markLabel(k);
+        for (const RzLabel* l : std::as_const(labels)) {
+            const QFontMetrics fm(l->font());
+            const QSize inside = l->size() - QSize(4, 4); // 2-pixel groove on each side
+            const bool turned = l->angle() % 180 != 0;
+            const int along = turned ? inside.height() : inside.width();
+            const int across = turned ? inside.width() : inside.height();
+            QVERIFY2(fm.horizontalAdvance(l->caption()) <= along && fm.height() <= across,
+                     qPrintable(l->caption()));
+        }
+    }
+
+    // Any int is accepted; the layout saturates instead of overflowing and
+    // puts what lies beyond far off the panel, lines included.
+    void extremeAcceptedValues() {
+        constexpr int lowest = std::numeric_limits<int>::min();
+        constexpr int highest = std::numeric_limits<int>::max();
+        constexpr int far = 1 << 24;
+        CMatrix m;
+        m.setTopIndentation(lowest);
+        QCOMPARE(m.outButton(0, 0)->y(), -far);
+        QCOMPARE(m.headLabel(0)->height(), 0);
+        m.grab();
+        m.setTopIndentation(90);
+        m.setLeftIndentation(highest);
+        QCOMPARE(m.fbcButton(3, 0)->x(), far);
+        QCOMPARE(m.outButton(17, 0)->x(), far);
+        m.grab();
+        m.setIsOrv88(true);
+        m.grab();
+        m.setLeftIndentation(lowest);
+        QCOMPARE(m.outButton(0, 0)->x(), -far);
+        m.grab();
+        m.setIsOrv88(false);
+        m.setVrGap(highest);
+        QCOMPARE(m.outButton(0, 7)->y(), 209);
+        QCOMPARE(m.outButton(0, 8)->y(), far);
+        m.setLeftMarkIndentation(highest);
+        QCOMPARE(m.rowLabel(0)->x(), far);
+        m.grab();
     }
 
     void clickToggles() {

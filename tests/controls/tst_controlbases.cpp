@@ -1,5 +1,7 @@
 // What the family's controls stand on: colour numbers, the system colour
 // table, the shape, the panel and the button base.
+#include "controls/Canvas.h"
+#include "controls/ControlFont.h"
 #include "controls/RzButton.h"
 #include "controls/RzPanel.h"
 #include "controls/TColor.h"
@@ -151,6 +153,24 @@ private slots:
         QCOMPARE(px(p, 0, 0), expect(corner));
         QCOMPARE(px(p, 1, 1), expect(inner));
         QCOMPARE(px(p, 25, 15), yellow);
+    }
+
+    // The controls draw text in one face of a fixed pixel size, whatever the
+    // window around them or the desktop uses: the panels (and what they
+    // hold) and the drawing layer alike.
+    void oneFaceForEveryControl() {
+        QWidget window;
+        QFont large(QStringLiteral("DejaVu Serif"));
+        large.setPointSize(14);
+        window.setFont(large);
+        auto* panel = new RzPanel(&window);
+        auto* button = new RzButton(panel);
+        const QFontInfo face(controlFont());
+        QCOMPARE(face.family(), QString("Liberation Sans"));
+        QCOMPARE(face.pixelSize(), 11);
+        QCOMPARE(QFontInfo(panel->font()).family(), face.family());
+        QCOMPARE(QFontInfo(button->font()).pixelSize(), 11);
+        QCOMPARE(CanvasFont().font, controlFont());
     }
 
     void panelClickComesBeforeRelease() {

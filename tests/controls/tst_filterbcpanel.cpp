@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 constexpr TColor darkGreen = 0x005500;
 
@@ -182,6 +184,68 @@ private slots:
         QCOMPARE(p.qFactorGroup()->width(), 150);
         p.setWidthOfsmallLed(40);
         QCOMPARE(p.filterLed(1)->geometry(), QRect(52, 56, 40, 24));
+    }
+
+    // The layout pass moves the title with the indentation; its top stays.
+    void titleFollowsTheIndentation() {
+        CFilterBCPanel p;
+        p.setLeftIndentation(40);
+        QCOMPARE(p.numberLabel(0)->x(), 40);
+        QCOMPARE(p.titleLabel()->pos(), QPoint(39, 5));
+        p.titleLabel()->move(39, 20);
+        p.Repaint();
+        QCOMPARE(p.titleLabel()->pos(), QPoint(39, 20));
+    }
+
+    // Any int is accepted; the layout saturates instead of overflowing and
+    // puts what lies beyond far off the panel.
+    void extremeAcceptedValues() {
+        constexpr int lowest = std::numeric_limits<int>::min();
+        constexpr int highest = std::numeric_limits<int>::max();
+        constexpr int far = 1 << 24;
+        CFilterBCPanel p;
+        p.setWidthOfsmallLed(1000000000);
+        QCOMPARE(p.numberLabel(0)->x(), 6);
+        QCOMPARE(p.numberLabel(11)->x(), far);
+        QCOMPARE(p.bypassButton()->x(), far);
+        p.setWidthOfsmallLed(lowest);
+        QCOMPARE(p.filterLed(1)->x(), -far);
+        p.setWidthOfsmallLed(42);
+        p.setLeftIndentation(lowest);
+        QCOMPARE(p.titleLabel()->pos(), QPoint(-far, 5));
+        p.setLeftIndentation(highest);
+        QCOMPARE(p.numberLabel(0)->x(), far);
+        p.setLeftIndentation(6);
+        p.setLeftRightGap(highest);
+        QCOMPARE(p.numberLabel(1)->x(), far);
+        p.setTopIdentation(lowest);
+        QCOMPARE(p.filterLed(0)->y(), -far);
+        QCOMPARE(p.qFactorGroup()->y(), -far);
+        p.setWidthOfRadioGrp(highest);
+        p.grab();
+    }
+
+    // The captions fit their cells in the controls' face: both Q-factor items
+    // (radio mark and text) in their halves of the group, the button captions
+    // and the lamp numbers in their boxes.
+    void captionsFitTheirCells() {
+        CFilterBCPanel p;
+        p.Loaded();
+        QCOMPARE(QFontInfo(p.font()).family(), QString("Liberation Sans"));
+        for (int i = 0; i < 2; ++i) {
+            const QRadioButton* item = p.qFactorGroup()->button(i);
+            QVERIFY2(item->sizeHint().width() <= item->width(),
+                     qPrintable(QString("%1 needs %2 of %3 pixels")
+                                    .arg(item->text())
+                                    .arg(item->sizeHint().width())
+                                    .arg(item->width())));
+        }
+        for (const CSwitchButton* b : {p.bypassButton(), p.clearButton()})
+            QVERIFY(QFontMetrics(b->font()).horizontalAdvance(b->text()) < b->width());
+        const RzLabel* eleven = p.numberLabel(11);
+        QVERIFY(QFontMetrics(eleven->font()).horizontalAdvance(eleven->caption()) <=
+                eleven->width());
+        QVERIFY(QFontMetrics(eleven->font()).height() <= eleven->height());
     }
 
     // Seven filters, QFactor40, titled. Saved for the documentation when
