@@ -250,8 +250,12 @@ private slots:
         const QColor navy(0, 0, 0x80);
         QCOMPARE(shown.pixelColor(p.width() - 3, 5), navy);
         QCOMPARE(shown.pixelColor(5, 2), navy); // the plot title page
+        // Most of a row of the plot page, all but where grid lines cross it.
         const TPaintPage& plot = p.page(CLFFt::PlotPage);
-        QCOMPARE(plot.bitmap.pixelColor(plot.width() / 2, plot.height() / 4), navy);
+        int background = 0;
+        for (int x = 0; x < plot.width(); ++x)
+            background += plot.bitmap.pixelColor(x, plot.height() / 4) == navy;
+        QVERIFY2(background > plot.width() * 3 / 4, qPrintable(QString::number(background)));
     }
 
     // OnPaint runs on every paint, also when the screen image is current and
