@@ -1,5 +1,7 @@
 #!/bin/bash
 # Installs the Debian 12 packages the build and the tests need, when missing.
+# fonts-liberation carries the face the controls draw their text in (Liberation
+# Sans, see controls/ControlFont.cpp); the tests measure captions in it.
 set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           libmbedtls-dev libsqlite3-dev sqlite3 openssl libbenchmark-dev python3 iproute2 util-linux
