@@ -231,7 +231,6 @@ private slots:
     void captionsFitTheirCells() {
         CFilterBCPanel p;
         p.Loaded();
-        QCOMPARE(QFontInfo(p.font()).family(), QString("Liberation Sans"));
         for (int i = 0; i < 2; ++i) {
             const QRadioButton* item = p.qFactorGroup()->button(i);
             QVERIFY2(item->sizeHint().width() <= item->width(),
@@ -246,6 +245,7 @@ private slots:
         QVERIFY(QFontMetrics(eleven->font()).horizontalAdvance(eleven->caption()) <=
                 eleven->width());
         QVERIFY(QFontMetrics(eleven->font()).height() <= eleven->height());
+        QCOMPARE(QFontInfo(p.font()).family(), QString("Liberation Sans"));
     }
 
     // Seven filters, QFactor40, titled. Saved for the documentation when
