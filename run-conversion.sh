@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The tree test.sh builds and tests (tools/build-trees.sh): switching between
+# the two builds only what changed.
+. tools/build-trees.sh
+configure_release
 cmake --build build -j"$(nproc)" --target TovarkPresetConversion
 exec build/conversion/TovarkPresetConversion "$@"

@@ -5,7 +5,7 @@
 set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           libmbedtls-dev libsqlite3-dev sqlite3 openssl libbenchmark-dev python3 iproute2 util-linux
-          clang libclang-rt-dev fonts-liberation fonts-dejavu-core)
+          clang libclang-rt-dev lld fonts-liberation fonts-dejavu-core)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,15 +1,16 @@
 #!/bin/bash
-# Builds the libFuzzer targets with clang (address and undefined-behaviour
-# sanitizers, build-fuzz/) and runs each for a while, starting from seeds
-# made from the mixer emulator's own frames. The corpus each run grows is
-# kept in build-fuzz/fuzz-corpus/ and used again by the next run.
+# Builds the libFuzzer targets with clang in the sanitizer tree (address and
+# undefined-behaviour sanitizers, build-asan/, as test.sh configures it) and
+# runs each for a while, starting from seeds made from the mixer emulator's
+# own frames. The corpus each run grows is kept in build-asan/fuzz-corpus/
+# and used again by the next run.
 #
 #   tools/run-fuzz.sh             about ten seconds per target (./test.sh)
 #   tools/run-fuzz.sh 1800        half an hour per target
 #   tools/run-fuzz.sh 60 fuzz_session   one target only
 #
 # A crash or a broken property stops with a non-zero status; the input that
-# caused it is in build-fuzz/fuzz-artifacts/.
+# caused it is in build-asan/fuzz-artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-10}"
@@ -24,17 +25,25 @@ if ! command -v clang++ >/dev/null; then
     exit 0
 fi
 jobs="${JOBS:-$(nproc)}"
-build=build-fuzz
+build=build-asan
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DTOVARK_FUZZ=ON -DTOVARK_BENCH=OFF >/dev/null
+. tools/build-trees.sh
+configure_asan
+if ! grep -q '^TOVARK_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
+    echo "CXX names another compiler than clang++: fuzz targets skipped"
+    exit 0
+fi
 cmake --build "$build" -j"$jobs" --target fuzzers
 
 rm -rf "$build/fuzz-seeds"
 python3 fuzz/make-seeds.py "$build/fuzz-seeds"
 mkdir -p "$build/fuzz-artifacts"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
+# A small quarantine of freed memory: the default one (256 MB) and the
+# allocator's caches around it take a target that frees much, like
+# fuzz_wiring_texts, past libFuzzer's memory limit in a run of hours, while
+# a use after free is still caught on the input that does it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 summary=()

@@ -13,8 +13,8 @@ jobs="${JOBS:-$(nproc)}"
 build=build-tsan
 tests=(protocol_tst_discovery_net app_tst_mainform_net wiring_tst_pagecipher_threads)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARK_TSAN=ON \
-    -DTOVARK_BENCH=OFF >/dev/null
+. tools/build-trees.sh
+configure_tsan
 cmake --build "$build" -j"$jobs" --target "${tests[@]}"
 
 # die_after_fork=0: the tests start the emulator (QProcess forks from a
