@@ -3,7 +3,9 @@
 #include "platform/DebugOutput.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +15,21 @@ namespace fuzzsupport {
 namespace {
 YesDialogs* installed = nullptr;
 QTemporaryDir* scratch = nullptr;
+
+// Scratch files go to a memory file system where the system has one: the
+// store target writes a whole store file for every input, and on a disk
+// that writing takes more of each run than the store's own work.
+QString scratchTemplate() {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/tovark-fuzz-XXXXXX");
+}
 } // namespace
 
 void init(int* argc, char*** argv) {
     // Kept for the life of the process: libFuzzer never returns to main.
     static QCoreApplication app(*argc, *argv);
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(scratchTemplate());
     scratch = &dir;
     platform::setDebugSink([](const QByteArray&) {});
     auto d = std::make_unique<YesDialogs>();

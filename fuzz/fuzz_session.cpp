@@ -8,18 +8,27 @@
 // 3-5), the conversion tool's session for an old firmware (bit 6) and the
 // link kind (bit 7); byte 1 is the largest piece size (0: the
 // whole stream at once); the rest is the byte stream from the mixer.
+//
+// A backup with bit 3 set is one the mixer completes: packets 1-29 of a good
+// backup arrive before the input's bytes and packet 30 after them, unless the
+// input brought it. A mutated stream of a few frames then still ends a whole
+// backup, so the scene conversion and the file writer see what it carries;
+// without this almost every mutation of a 120 KB backup stream loses a packet
+// and stops short of them.
 #include "FuzzSupport.h"
 
 #include "conversion/ConversionSession.h"
 #include "core/MixerSession.h"
 #include "platform/Waits.h"
 #include "platform/WindowMessages.h"
+#include "protocol/MixerFrame.h"
 #include "protocol/Notifications.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -63,6 +72,8 @@ struct World {
     QString restoreFile;
     QString presetFiles[4];
     QString backupPath;
+    // Packets 1-30 of a good backup, for each session's scene layout.
+    std::vector<QByteArray> goodPackets[2];
 };
 World* world = nullptr;
 
@@ -76,6 +87,28 @@ void writeFirmwareFiles(const QString& lib) {
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             fuzzsupport::fail("cannot write a firmware file");
     }
+}
+
+// A backup packet as a good mixer sends it: header, length low byte, device,
+// code, type, packet number, zero data, end byte. Scenes have the length of
+// the session's layout.
+QByteArray goodBackupPacket(int packet, int sceneLength) {
+    const int type = packet <= SCENE_BLOCK_COUNT ? BB_SCENE
+                     : packet <= 26              ? BB_DSP_CHANNEL
+                     : packet <= 28              ? BB_DFX
+                     : packet == 29              ? BB_GEQ
+                                                 : BB_CURRENT_SCENE;
+    const int length = type == BB_DSP_CHANNEL ? DSP_CHANNEL_BLOCK_SIZE
+                       : type == BB_DFX       ? DFX_BLOCK_SIZE
+                       : type == BB_GEQ       ? GEQ_BLOCK_SIZE
+                                              : sceneLength;
+    QByteArray frame(length, '\0');
+    const char head[] = {0x01,        0x20, 0x03, char(length & 0xFF),  0x00,
+                         0x01,        0x00, 0x01, char(CMD_BACKUP_ALL), char(type),
+                         char(packet)};
+    frame.replace(qsizetype(0), qsizetype(sizeof head), head, qsizetype(sizeof head));
+    frame[length - 1] = char(mixer::FRAME_END);
+    return frame;
 }
 
 // A stream generator for the piece sizes, the same for the same input.
@@ -125,6 +158,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
             preset.constData(), preset.size());
     }
     world->backupPath = dir + QStringLiteral("/backup.ept");
+    for (int p = 1; p <= BACKUP_PACKET_COUNT; ++p) {
+        world->goodPackets[0].push_back(goodBackupPacket(p, SCENE_BLOCK_SIZE));
+        world->goodPackets[1].push_back(goodBackupPacket(p, OLD_SCENE_BLOCK_SIZE));
+    }
     return 0;
 }
 
@@ -151,6 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     switch (op) {
     case 1:
         s.memExptBtnClick();
+        if (arg & 1)
+            for (int p = 1; p < BACKUP_PACKET_COUNT; ++p)
+                s.framer().feed(world->goodPackets[old][p - 1]);
         break;
     case 2:
         ui.setNextFile(world->restoreFile);
@@ -191,6 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         s.framer().feed(p, static_cast<qsizetype>(piece));
         p += piece;
         left -= piece;
+    }
+    if (op == 1 && (arg & 1) && s.backupImage().backupRunning()) {
+        // A frame the input left unfinished gives way to the last packet.
+        s.framer().clear();
+        s.framer().feed(world->goodPackets[old][BACKUP_PACKET_COUNT - 1]);
     }
 
     // The framer never holds more than the longest frame.

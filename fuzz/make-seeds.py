@@ -48,6 +48,13 @@ def main():
     write(out, "fuzz_session", "old-backup", session_seed(1, old=True) + version + b"".join(old.backup_frames()))
     write(out, "fuzz_session", "old-backup-at-cut-split",
           session_seed(1, old=True, piece=40) + b"".join(old_cut.backup_frames()))
+    # Backups the harness completes (bit 3 of the arg): packets 1-29 arrive
+    # before the stream and 30 after it, so a stream of a frame or two reaches
+    # the scene conversion and the file writer.
+    old_frames = old.backup_frames()
+    write(out, "fuzz_session", "old-complete-scene", session_seed(1, 1, old=True) + version + old_frames[4])
+    write(out, "fuzz_session", "old-complete-current", session_seed(1, 1, old=True, piece=64) + old_frames[-1])
+    write(out, "fuzz_session", "complete-scene", session_seed(1, 1) + mixer.backup_frames()[0])
     write(out, "fuzz_session", "old-restore-acks", session_seed(2, old=True)
           + b"".join(w.build(0x30, bytes([t, p])) for p, t, _ in old.plan()))
     acks = b"".join(w.build(0x30, bytes([t, p])) for p, t, _ in mixer.plan())
