@@ -10,8 +10,15 @@
 // begin and block at once, with the emulator's frames): that ratio shows what
 // the session's chain itself costs.
 //
-// The emulator and the peer listen on 127.0.0.1 on ports of their own, so
-// this runs on the host as well as in a private network namespace.
+// The emulator and the peer listen on 127.0.0.1 on free ports taken at start,
+// so this runs on the host as well as in a private network namespace, and
+// two runs at once do not meet.
+//
+// The session is driven as the program drives it: the thread sleeps in the
+// event loop until the socket or a timer has something. Each figure is the
+// median of several samples, each sample long enough (about a second against
+// the C++ peer) that the scheduler's noise is small beside it; the spread of
+// the samples is printed with it.
 #include "core/MixerSession.h"
 #include "firmware/FirmwareImages.h"
 #include "platform/WindowMessages.h"
@@ -19,9 +26,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -30,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -41,11 +51,11 @@
 
 namespace {
 
-constexpr int TCP_PORT = 15917;
-constexpr int PEER_PORT = 15918;
 constexpr int TCP_BLOCKS = 1024; // target 1 (KEY)
 constexpr int PTY_BLOCKS = 40;   // target 2 (DSP1)
-constexpr int REPEATS = 3;
+constexpr int SAMPLES = 5;
+// A sample repeats the target until it has lasted this long.
+constexpr double SAMPLE_SECONDS = 1.0;
 constexpr double LINK_WAITS_MS = 110.0;
 
 using Clock = std::chrono::steady_clock;
@@ -54,13 +64,33 @@ double secondsSince(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// Sleeps in the event loop until done() holds: each pass handles what has
+// arrived and blocks until more does, as QApplication::exec() does. The
+// timer only ends the wait at the deadline.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// A port on 127.0.0.1 that nothing listens on now (for the emulator, which
+// is told its port).
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok ? ntohs(addr.sin_port) : -1;
 }
 
 // The emulator as a child process; ready once it prints READY.
@@ -167,14 +197,18 @@ public:
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
-        addr.sin_port = htons(PEER_PORT);
+        addr.sin_port = 0; // a free port, read back below
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
         if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) ||
-            ::listen(listener_, 4))
+            ::listen(listener_, 4) ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length))
             return false;
+        port_ = ntohs(addr.sin_port);
         thread_ = std::thread([this] { run(); });
         return true;
     }
+    int port() const { return port_; }
     ~AckPeer() {
         stop_ = true;
         ::shutdown(listener_, SHUT_RDWR);
@@ -227,6 +261,7 @@ private:
     }
 
     int listener_ = -1;
+    int port_ = -1;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -265,9 +300,55 @@ double runStopAndWait(const QByteArray& image, int target, int blocks, int port)
     return ok ? s : -1;
 }
 
-double median(std::vector<double> v) {
+struct Spread {
+    double median, low, high;
+};
+
+Spread spread(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+// Seconds for `repeats` runs of `once` (each returning its seconds, or -1
+// when it failed), or -1.
+double timeRepeated(const std::function<double()>& once, int repeats) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < repeats; ++i)
+        if (once() < 0) return -1;
+    return secondsSince(t0);
+}
+
+// Samples of the chain and the plain sender, taken in turn so that a slower
+// spell of the machine falls on both. `between` runs untimed after each
+// sample (the peer serves one connection at a time). False when a run failed.
+bool compare(const char* title, const std::function<double()>& chainOnce,
+             const std::function<double()>& plainOnce, const std::function<bool()>& between) {
+    // One run of each first (warming up) sets how many runs make a sample.
+    const double c0 = chainOnce();
+    const bool betweenOk = between();
+    const double p0 = plainOnce();
+    if (c0 < 0 || p0 < 0 || !betweenOk || !between()) return false;
+    const int repeats = std::max(1, int(std::ceil(SAMPLE_SECONDS / std::min(c0, p0))));
+    std::vector<double> chain, plain, ratio;
+    for (int i = 0; i < SAMPLES; ++i) {
+        const double c = timeRepeated(chainOnce, repeats);
+        if (c < 0 || !between()) return false;
+        const double p = timeRepeated(plainOnce, repeats);
+        if (p < 0 || !between()) return false;
+        chain.push_back(repeats * TCP_BLOCKS / c);
+        plain.push_back(repeats * TCP_BLOCKS / p);
+        ratio.push_back(chain.back() / plain.back());
+    }
+    const Spread c = spread(chain), p = spread(plain), r = spread(ratio);
+    std::printf("%s, 1 target of %d blocks (1 MiB) x %d per sample, median of %d samples:\n", title,
+                TCP_BLOCKS, repeats, SAMPLES);
+    std::printf("  session chain       %8.1f blocks/s  (%.3f ms/block; samples %.1f-%.1f)\n",
+                c.median, 1000.0 / c.median, c.low, c.high);
+    std::printf("  stop-and-wait       %8.1f blocks/s  (%.3f ms/block; samples %.1f-%.1f)\n",
+                p.median, 1000.0 / p.median, p.low, p.high);
+    std::printf("  chain / plain       %8.3f  (samples %.3f-%.3f; goal: at least 0.9)\n", r.median,
+                r.low, r.high);
+    return true;
 }
 
 } // namespace
@@ -282,10 +363,19 @@ int main(int argc, char** argv) {
     const std::unique_ptr<FirmwareImages> loaded = loadFirmwareImages(lib.path());
     const QByteArray tcpImage(reinterpret_cast<const char*>(loaded->image(1)), TCP_BLOCKS * 1024);
 
-    Emulator emu;
+    // The emulator is told its port: another program may take a free one
+    // between the look and the bind, so a failed start tries another.
+    std::unique_ptr<Emulator> emu;
+    int emuPort = -1;
     const QString pty = lib.filePath("pty");
-    if (!emu.start({"--bind", "127.0.0.1", "--tcp-port", QString::number(TCP_PORT), "--udp-port",
-                    "0", "--pty", pty})) {
+    for (int attempt = 0; attempt < 3 && emuPort < 0; ++attempt) {
+        const int port = freePort();
+        emu = std::make_unique<Emulator>();
+        if (port > 0 && emu->start({"--bind", "127.0.0.1", "--tcp-port", QString::number(port),
+                                    "--udp-port", "0", "--pty", pty}))
+            emuPort = port;
+    }
+    if (emuPort < 0) {
         std::fprintf(stderr, "the emulator did not start\n");
         return 1;
     }
@@ -293,39 +383,27 @@ int main(int argc, char** argv) {
     TData data;
     ResultCatcher catcher;
 
-    // ---- TCP: the session's chain beside the plain sender, interleaved.
-    std::vector<double> chain, plain;
+    // ---- TCP: the session's chain beside the plain sender, in turn.
     {
         MixerSession session(data);
         session.setFirmwareImages(loadFirmwareImages(lib.path()));
         bool up = false;
         QObject::connect(&session, &MixerSession::linkUp, [&] { up = true; });
-        session.openLink(MixerSession::LINK_TCP, QStringLiteral("127.0.0.1:%1").arg(TCP_PORT));
+        session.openLink(MixerSession::LINK_TCP, QStringLiteral("127.0.0.1:%1").arg(emuPort));
         if (!waitUntil([&] { return up; }, 5000)) {
             std::fprintf(stderr, "no TCP link\n");
             return 1;
         }
         waitUntil([] { return false; }, 500); // let the name lists of the link-up pass
-        for (int r = 0; r < REPEATS; ++r) {
-            const double c = runChain(session, catcher, 1);
-            const double p = runStopAndWait(tcpImage, 1, TCP_BLOCKS, TCP_PORT);
-            if (c < 0 || p < 0) {
-                std::fprintf(stderr, "a TCP run failed (chain %.3f, plain %.3f)\n", c, p);
-                return 1;
-            }
-            chain.push_back(TCP_BLOCKS / c);
-            plain.push_back(TCP_BLOCKS / p);
+        if (!compare(
+                "TCP loopback against the emulator", [&] { return runChain(session, catcher, 1); },
+                [&] { return runStopAndWait(tcpImage, 1, TCP_BLOCKS, emuPort); },
+                [] { return true; })) {
+            std::fprintf(stderr, "a TCP run against the emulator failed\n");
+            return 1;
         }
         session.closeLink();
     }
-    const double chainRate = median(chain), plainRate = median(plain);
-    std::printf("TCP loopback, 1 target of %d blocks (1 MiB), median of %d runs:\n", TCP_BLOCKS,
-                REPEATS);
-    std::printf("  session chain       %8.1f blocks/s  (%.2f ms/block)\n", chainRate,
-                1000.0 / chainRate);
-    std::printf("  stop-and-wait       %8.1f blocks/s  (%.2f ms/block)\n", plainRate,
-                1000.0 / plainRate);
-    std::printf("  chain / plain       %8.3f\n", chainRate / plainRate);
 
     // ---- TCP against the C++ acknowledging peer: the senders' own costs.
     {
@@ -334,36 +412,34 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the acknowledging peer did not start\n");
             return 1;
         }
-        std::vector<double> fastChain, fastPlain;
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(peer.port());
         MixerSession session(data);
         session.setFirmwareImages(loadFirmwareImages(lib.path()));
         bool up = false;
         QObject::connect(&session, &MixerSession::linkUp, [&] { up = true; });
-        session.openLink(MixerSession::LINK_TCP, QStringLiteral("127.0.0.1:%1").arg(PEER_PORT));
-        if (!waitUntil([&] { return up; }, 5000)) {
-            std::fprintf(stderr, "no TCP link to the peer\n");
+        // The peer serves one connection at a time: the session's link is
+        // up for its own runs only.
+        bool linked = false;
+        const auto relink = [&] {
+            if (linked) {
+                session.closeLink();
+                linked = false;
+                return true;
+            }
+            up = false;
+            session.openLink(MixerSession::LINK_TCP, address);
+            linked = waitUntil([&] { return up; }, 5000);
+            return linked;
+        };
+        if (!relink() ||
+            !compare(
+                "TCP loopback against the C++ acknowledging peer",
+                [&] { return runChain(session, catcher, 1); },
+                [&] { return runStopAndWait(tcpImage, 1, TCP_BLOCKS, peer.port()); }, relink)) {
+            std::fprintf(stderr, "a run against the peer failed\n");
             return 1;
         }
-        for (int r = 0; r < REPEATS; ++r) {
-            const double c = runChain(session, catcher, 1);
-            session.closeLink(); // the peer serves one connection at a time
-            const double p = runStopAndWait(tcpImage, 1, TCP_BLOCKS, PEER_PORT);
-            up = false;
-            session.openLink(MixerSession::LINK_TCP, QStringLiteral("127.0.0.1:%1").arg(PEER_PORT));
-            if (c < 0 || p < 0 || !waitUntil([&] { return up; }, 5000)) {
-                std::fprintf(stderr, "a peer run failed (chain %.3f, plain %.3f)\n", c, p);
-                return 1;
-            }
-            fastChain.push_back(TCP_BLOCKS / c);
-            fastPlain.push_back(TCP_BLOCKS / p);
-        }
-        session.closeLink();
-        const double fc = median(fastChain), fp = median(fastPlain);
-        std::printf("TCP loopback against the C++ acknowledging peer, median of %d runs:\n",
-                    REPEATS);
-        std::printf("  session chain       %8.1f blocks/s  (%.3f ms/block)\n", fc, 1000.0 / fc);
-        std::printf("  stop-and-wait       %8.1f blocks/s  (%.3f ms/block)\n", fp, 1000.0 / fp);
-        std::printf("  chain / plain       %8.3f  (goal: at least 0.9)\n", fc / fp);
+        if (linked) session.closeLink();
     }
 
     // ---- Pseudo-terminal: the real 100 ms block pause and 10 ms write pause.

@@ -2,19 +2,27 @@
 // repaint after one cross-point click, beside a plain QWidget holding 486
 // child widgets of the cross-points' size in the same places. Prints the
 // time of each and the ratio matrix / plain.
+//
+// A click takes the same path on both sides: a press and a release given to
+// the window at the cross-point's centre, which Qt hands to the widget under
+// it; that widget's own handlers toggle the cross-point, and the event loop
+// repaints what changed.
 #include "controls/CMatrixControl.h"
 #include "controls/PaintedButton.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPalette>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,24 +40,53 @@ double medianMicros(int runs, const std::function<void()>& op) {
     return t[t.size() / 2];
 }
 
-// The plain form: one widget per cross-point, filled with its colour.
+// A cross-point of the plain form: a widget filled with its colour that
+// takes its own click as a button does (down on the press, toggled by a
+// release inside it).
+class PlainCell : public QWidget {
+public:
+    using QWidget::QWidget;
+    bool on() const { return on_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { down_ = e->button() == Qt::LeftButton; }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!std::exchange(down_, false) || e->button() != Qt::LeftButton ||
+            !rect().contains(e->position().toPoint()))
+            return;
+        on_ = !on_;
+        update();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), on_ ? QColor(0, 0x80, 0) : QColor(0x80, 0x80, 0x80));
+    }
+
+private:
+    bool down_ = false;
+    bool on_ = false;
+};
+
+// The plain form: one widget per cross-point.
 struct PlainGrid {
     std::unique_ptr<QWidget> top = std::make_unique<QWidget>();
-    std::vector<QWidget*> cells;
+    std::vector<PlainCell*> cells;
 
     explicit PlainGrid(const std::vector<QRect>& places) {
         top->resize(1024, 508);
-        QPalette grey;
-        grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
         for (const QRect& r : places) {
-            auto* w = new QWidget(top.get());
+            auto* w = new PlainCell(top.get());
             w->setGeometry(r);
-            w->setAutoFillBackground(true);
-            w->setPalette(grey);
             cells.push_back(w);
         }
     }
 };
+
+// One click at `at` (in the window's coordinates), given to the window as
+// the system would give it, then the repaint it asks for.
+void clickWindow(QWidget* top, QPoint at) {
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
 
 std::vector<QRect> crossPointPlaces() {
     CMatrix m;
@@ -106,28 +143,22 @@ int main(int argc, char** argv) {
         m.show();
         if (!QTest::qWaitForWindowExposed(&m)) return 1;
         QCoreApplication::processEvents();
-        PaintedButton* b = m.outButton(12, 7);
-        clickMatrix = medianMicros(runs, [&] {
-            QTest::mouseClick(&m, Qt::LeftButton, {}, b->geometry().center());
-            QCoreApplication::processEvents();
-        });
-        std::printf("matrix clicks seen: state now %d\n", int(m.getStatusOfOutputMixer(12, 7)));
+        const QPoint at = m.outButton(12, 7)->geometry().center();
+        // An odd number of runs leaves the cross-point on when every click
+        // was taken.
+        clickMatrix = medianMicros(runs + 1, [&] { clickWindow(&m, at); });
+        std::printf("matrix: cross-point %s after %d clicks\n",
+                    m.getStatusOfOutputMixer(12, 7) ? "on" : "off", runs + 1);
     }
     {
         PlainGrid g(places);
         g.top->show();
         if (!QTest::qWaitForWindowExposed(g.top.get())) return 1;
         QCoreApplication::processEvents();
-        QWidget* cell = g.cells[72 + 12 * 23 + 7];
-        bool on = false;
-        clickPlain = medianMicros(runs, [&] {
-            QTest::mouseClick(cell, Qt::LeftButton);
-            on = !on;
-            QPalette p = cell->palette();
-            p.setColor(QPalette::Window, on ? QColor(0, 0x80, 0) : QColor(0x80, 0x80, 0x80));
-            cell->setPalette(p);
-            QCoreApplication::processEvents();
-        });
+        PlainCell* cell = g.cells[72 + 12 * 23 + 7];
+        const QPoint at = cell->geometry().center();
+        clickPlain = medianMicros(runs + 1, [&] { clickWindow(g.top.get(), at); });
+        std::printf("plain: cross-point %s after %d clicks\n", cell->on() ? "on" : "off", runs + 1);
     }
     report("repaint after one click", clickMatrix, clickPlain);
     return 0;
