@@ -53,7 +53,7 @@ namespace {
 
 constexpr int TCP_BLOCKS = 1024; // target 1 (KEY)
 constexpr int PTY_BLOCKS = 40;   // target 2 (DSP1)
-constexpr int SAMPLES = 5;
+constexpr int SAMPLES = 7;
 // A sample repeats the target until it has lasted this long.
 constexpr double SAMPLE_SECONDS = 1.0;
 constexpr double LINK_WAITS_MS = 110.0;
@@ -68,12 +68,14 @@ double secondsSince(Clock::time_point t0) {
 // arrived and blocks until more does, as QApplication::exec() does. The
 // timer only ends the wait at the deadline.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     QTimer wake;
     wake.setSingleShot(true);
-    wake.start(timeoutMs);
+    wake.setTimerType(Qt::PreciseTimer);
     while (!done()) {
         if (deadline.hasExpired()) return false;
+        // Armed again should it have fired a moment before the deadline.
+        if (!wake.isActive()) wake.start(int(std::max<qint64>(1, deadline.remainingTime())));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
