@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <mutex>
 
 namespace {
 const char* const kNote[] = {
@@ -278,6 +279,13 @@ void TMainForm::applyVerIni(VerIniKind kind) {
         platform::setApplicationTitle(windowTitle());
 }
 
+namespace {
+std::mutex& firmwareHandOverLock() {
+    static std::mutex lock;
+    return lock;
+}
+} // namespace
+
 void TMainForm::startFirmwareCheck() {
     // The images are loaded off the GUI thread and handed over whole: the
     // GUI thread never sees a half-loaded set.
@@ -294,9 +302,14 @@ void TMainForm::startFirmwareCheck() {
             // images count as not loaded, which the warning below reports.
             loaded->reset();
         }
+        // The hand-over is posted with this lock held and the posted call
+        // takes it first: the queue's own ordering lives in Qt, which the
+        // thread sanitizer does not see, so the lock makes it visible.
+        std::lock_guard handOver(firmwareHandOverLock());
         QMetaObject::invokeMethod(
             qApp,
             [self, loaded] {
+                { std::lock_guard received(firmwareHandOverLock()); }
                 if (!self) return;
                 const bool complete = *loaded && (*loaded)->allPresent();
                 self->session_.setFirmwareImages(std::move(*loaded));

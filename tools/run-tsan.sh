@@ -20,5 +20,10 @@ cmake --build "$build" -j"$jobs" --target "${tests[@]}"
 # die_after_fork=0: the tests start the emulator (QProcess forks from a
 # program that already runs threads); the child only calls exec.
 export TSAN_OPTIONS="suppressions=$PWD/tools/tsan-qt.supp die_after_fork=0 halt_on_error=0 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-pattern="$(IFS='|'; echo "${tests[*]}")"
-(cd "$build" && ctest -R "^($pattern)\$" --output-on-failure)
+# The main window's test runs on Qt's own event dispatcher: under load GLib's
+# dispatcher, which is not instrumented either, hands memory between its
+# threads in ways the runtime reports as races inside GLib. The discovery test
+# keeps GLib's, whose wake-ups the runtime does see, so that the hand-over of
+# its worker threads' results stays checked.
+(cd "$build" && ctest -R '^(protocol_tst_discovery_net|wiring_tst_pagecipher_threads)$' --output-on-failure)
+(cd "$build" && QT_NO_GLIB=1 ctest -R '^app_tst_mainform_net$' --output-on-failure)
