@@ -260,11 +260,9 @@ void TMainForm::FormShow() {
     session_.setLinkType(MixerSession::LINK_SERIAL);
     if (options_.startDiscovery) discovery_->setIpSearchEnabled(true);
     setRefreshEnabled(true);
-    // The guard is against a quick second Connect or Refresh. Nothing has
-    // been clicked yet: counted from the window's creation, it refused the
-    // first Connect when the window and the find came up late, under load,
-    // with a text about refreshing again.
-    refreshAllowed = 1;
+    // Connect and Refresh stay locked until the first tick of interTimer,
+    // counted from the window's creation: the link and the search settle
+    // first.
     startFirmwareCheck();
     applyVerIni(VerIniKind::Utility);
 }

@@ -142,18 +142,53 @@ private slots:
         w.close();
     }
 
-    // The guard refuses a quick second Connect, not the first one, however
-    // soon after the window came up (the timer that lifts it never ticks here).
-    void firstConnectIsNotRefused() {
+    // Connect and Refresh are refused until the first tick of the time lock,
+    // even with a device found; from that tick on, the first Connect goes
+    // ahead and a quick second one is refused again.
+    void connectAndRefreshWaitForTheFirstTick() {
+        {
+            // The default lock: ticks every 4 seconds from creation.
+            TMainForm::Options o = options({});
+            o.startDiscovery = false;
+            o.interTimerMs = TMainForm::Options().interTimerMs;
+            QCOMPARE(o.interTimerMs, 4000);
+            TMainForm w(*data, o);
+            QCOMPARE(int(w.refreshAllowed), 0);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 60000);
+            dialogs->clear();
+            if (int(w.refreshAllowed) == 0) { // not yet ticked (a slow start may pass it)
+                w.discovery().addDevice("10.255.255.1", 1);
+                w.connectButtonClick();
+                w.refleshBtnClick();
+                QCOMPARE(dialogs->messages(),
+                         QStringList({"Please do not refresh again within 3 sec.",
+                                      "Please do not refresh again within 3 sec."}));
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 60000);
+            w.close();
+        }
+        // A lock that never ticks here: both stay refused, whatever the load.
         TMainForm::Options o = options({});
         o.startDiscovery = false;
         o.interTimerMs = 3600 * 1000;
         TMainForm w(*data, o);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 60000);
         dialogs->clear();
         w.discovery().addDevice("10.255.255.1", 1);
+        w.connectButtonClick();
+        w.refleshBtnClick();
+        QCOMPARE(dialogs->messages(), QStringList({"Please do not refresh again within 3 sec.",
+                                                   "Please do not refresh again within 3 sec."}));
+        QCOMPARE(w.connectButton->text(), QString("Connect"));
+        QVERIFY(!w.session().client());
+        QCOMPARE(w.discovery().deviceList(), QStringList({"10.255.255.1"}));
+        // The tick lifts the lock: Connect goes ahead (and is given up).
+        dialogs->clear();
+        w.interTimerTimer();
         w.connectButtonClick();
         QCOMPARE(w.connectButton->text(), QString("Cancel"));
         w.connectButtonClick(); // cancel
