@@ -7,12 +7,25 @@
 #include <QStyle>
 
 namespace {
+// The captions' size in pixels; the values beside them take the window's.
+constexpr int kCaptionPixels = 12;
+// Where the product name and the version begin: the captions end before them.
+constexpr int kNameX = 192;
+constexpr int kVersionX = 204;
+
 void styleLabel(QLabel* l, bool bold, int pixelSize, const QString& family = {}) {
     QFont f = l->font();
     if (!family.isEmpty()) f.setFamily(family);
     f.setBold(bold);
     if (pixelSize > 0) f.setPixelSize(pixelSize);
     l->setFont(f);
+    l->adjustSize();
+}
+
+// A caption that ends before the text beside it, in a smaller size where the
+// face is wider than the layout's.
+void fitCaption(QLabel* l, int roomWidth) {
+    fitFace(l, kCaptionPixels, QSize(roomWidth, QWIDGETSIZE_MAX));
     l->adjustSize();
 }
 } // namespace
@@ -24,6 +37,8 @@ TfmAbout::TfmAbout(const VersionInfo& info, QWidget* parent, Variant variant)
     setWindowTitle(conv ? QStringLiteral("Prset converter")
                         : QStringLiteral("Tovark Backup/Update Utility"));
     setFixedSize(411, 205);
+    // The windows' face: a dialog takes the desktop's, which is wider.
+    setFont(programFace());
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -39,20 +54,26 @@ TfmAbout::TfmAbout(const VersionInfo& info, QWidget* parent, Variant variant)
     aboutImg->setPixmap(icon.pixmap(87, 90));
 
     auto* productName = makeLabel(panel, "ProductName", QStringLiteral("Product Name :"), 99, 8);
-    styleLabel(productName, true, 12);
+    styleLabel(productName, true, kCaptionPixels);
+    fitCaption(productName, kNameX - productName->x());
 
-    lbpro = makeLabel(panel, "lbpro", QString(), 192, 10);
+    lbpro = makeLabel(panel, "lbpro", QString(), kNameX, 10);
     styleLabel(lbpro, true, 0);
     lbpro->setFixedSize(199, 20);
 
     QLabel* version =
         conv ? makeLabel(panel, "Version", QStringLiteral("Version :"), 135, 27)
              : makeLabel(panel, "Version", QStringLiteral("SoftwareVersion :"), 100, 27);
-    styleLabel(version, true, 12);
-    if (conv) version->setFixedWidth(51);
+    styleLabel(version, true, kCaptionPixels);
+    if (conv) {
+        version->setFixedWidth(51);
+        fitFace(version, kCaptionPixels);
+    } else {
+        fitCaption(version, kVersionX - version->x());
+    }
 
-    lbv = conv ? makeLabel(panel, "lbv", QStringLiteral("4.0"), 192, 28)
-               : makeLabel(panel, "lbv", QStringLiteral("V1.0"), 204, 29);
+    lbv = conv ? makeLabel(panel, "lbv", QStringLiteral("4.0"), kNameX, 28)
+               : makeLabel(panel, "lbv", QStringLiteral("V1.0"), kVersionX, 29);
     styleLabel(lbv, true, 0);
     if (!conv) lbv->setFixedSize(175, 13);
 
@@ -92,9 +113,15 @@ void TfmAbout::FormCreate() {
 }
 
 void TfmAbout::FormShow() {
+    // The boxes keep their size: a long name is drawn smaller, never cut.
+    const int pixels = font().pixelSize();
     lbpro->setText(info_.appName);
+    fitFace(lbpro, pixels);
     lbv->setText(info_.appVersion);
-    if (variant_ == Variant::Converter) lbv->adjustSize();
+    if (variant_ == Variant::Converter)
+        lbv->adjustSize();
+    else
+        fitFace(lbv, pixels);
     netul->setText(info_.appUrl);
     netul->adjustSize();
 }

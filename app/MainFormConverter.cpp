@@ -6,7 +6,6 @@
 #include "controls/TColor.h"
 #include "controls/XShapeLed.h"
 
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,25 +32,6 @@ constexpr int kClientHeight = 347;
 constexpr QRect kInstructionBox(21, 12, 498, 78);
 constexpr int kUpLineY = 85;
 constexpr int kInstructionPixels = 10;
-constexpr int kSmallestPixels = 6;
-
-// The largest face of at most kInstructionPixels in which the label's text
-// fits the label: the layout's face is narrower than most, and a wider one
-// must not push the text over its neighbours nor lose its ends.
-void fitFace(QLabel* label) {
-    QFont face = label->font();
-    int pixels = kInstructionPixels;
-    for (; pixels > kSmallestPixels; --pixels) {
-        face.setPixelSize(pixels);
-        const QSize needed = QFontMetrics(face)
-                                 .boundingRect(QRect(QPoint(0, 0), QSize(4000, 4000)),
-                                               int(label->alignment()), label->text())
-                                 .size();
-        if (needed.width() <= label->width() && needed.height() <= label->height()) break;
-    }
-    face.setPixelSize(pixels);
-    label->setFont(face);
-}
 
 QPushButton* speedButton(const QString& caption, QWidget* parent, int x, int y, int w, int h) {
     auto* b = new QPushButton(caption, parent);
@@ -78,7 +58,9 @@ void TMainForm::buildConverterLayout() {
     rzLabel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // One line per piece.
     rzLabel2->setWordWrap(false);
-    fitFace(rzLabel2);
+    // The layout's face is narrower than most: a wider one must not push the
+    // text over the top line nor lose its ends.
+    fitFace(rzLabel2, kInstructionPixels);
     // Light text style.
     QPalette pal = rzLabel2->palette();
     pal.setColor(QPalette::WindowText, pal.color(QPalette::Dark));
