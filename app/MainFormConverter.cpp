@@ -16,10 +16,11 @@
 #include <algorithm>
 
 namespace {
-// Six pieces, each ending where the text has a carriage return.
+// Six pieces, each ending where the text has a carriage return. The first is
+// one piece over two source lines: the parentheses say so.
 const char* const kInstructions[] = {
-    "This program will copy and convert presets from your mixer running older firmware "
-    "version (v3.6) to a mixer ",
+    ("This program will copy and convert presets from your mixer running older firmware "
+     "version (v3.6) to a mixer "),
     "using newer firmware (v4.1 or higher). ",
     " - First, use this program to backup all presets from the mixer running firmware v3.6.",
     " - Next,use <Tovark Utility> to update your mixer firmware to v4.1 or higher. ",

@@ -13,17 +13,20 @@
 #   Closing its window ends the trial.
 # conversion: TovarkPresetConversion twice, the way presets move to a new
 #   firmware. First beside a mixer with old firmware (version byte 0x24):
-#   export its presets to an ".oldPts" file. Closing the window starts the
-#   second step: the same mixer (same seed) after its firmware update (0x42),
-#   to restore that file. Closing the window again ends the trial.
+#   export its presets to an ".oldPts" file. Closing the main window (not
+#   only the dialog) starts the second step: the same mixer (same seed) after
+#   its firmware update (0x42), to restore that file. Closing the main window
+#   again ends the trial.
 #
 # Emulator options are passed on (see tests/emulator/mixer-emulator --help),
 # e.g. --delay-ms 50 for a slower mixer or --not-ready to see a refusal; a
 # --firmware-version given here replaces the conversion steps' own. The
-# scratch folder and the emulator's logs (emulator-log*.jsonl) are kept and
-# named at the end. Needs unprivileged user namespaces (Debian 12 has them)
-# or root, and a built tree (./run.sh or ./run-conversion.sh builds it;
-# TOVARK_BUILD names another build folder).
+# program runs in the scratch folder, so its file dialogs open there and
+# nothing it writes lands in the source tree. The scratch folder and the
+# emulator's logs (emulator-log*.jsonl) are kept and named at the end. Needs
+# unprivileged user namespaces (Debian 12 has them) or root, and a built tree
+# (./run.sh or ./run-conversion.sh builds it; TOVARK_BUILD names another build
+# folder).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOVARK_BUILD:-$root/build}
@@ -52,11 +55,14 @@ if [ -z "${TOVARK_IN_NETNS:-}" ]; then
 fi
 
 # Inside the private namespace from here on.
-work=$(mktemp -d "${TMPDIR:-/tmp}/tovark-trial.XXXXXX")
+work=$(cd "$(mktemp -d "${TMPDIR:-/tmp}/tovark-trial.XXXXXX")" && pwd)
 mkdir -p "$work/lib"
 # A copy, so that its lib/ folder (beside it) is the scratch folder's.
 cp "$exe" "$work/"
 program_copy=$work/$(basename "$exe")
+# The file dialogs start in the working folder, and what the program writes
+# without a folder of its own goes there too: keep it all in the scratch.
+cd "$work"
 if [ "$program" = utility ]; then
     # Four small firmware images (MCU, KEY, DSP1, DSP2) of a few blocks each.
     for id in PM4471203300 PK4471203301 PD4471203302 PE4471203303; do
@@ -85,6 +91,15 @@ start_emulator() {
     "$root/tests/support/netns-veth.sh" peer "$root/tests/emulator/mixer-emulator" \
         --seed trial --log "$log" "$@" &
     emulator=$!
+    # The pair's far end goes into the emulator's namespace, so it must have
+    # one of its own first: on a busy machine it may not be there yet, and
+    # the far end would stay here, out of the emulator's reach.
+    local here
+    here=$(readlink "/proc/$$/ns/net")
+    for _ in $(seq 1 600); do
+        [ "$(readlink "/proc/$emulator/ns/net" 2>/dev/null)" = "$here" ] || break
+        sleep 0.1
+    done
     "$root/tests/support/netns-veth.sh" link "$emulator"
 }
 
@@ -95,8 +110,8 @@ if [ "$program" = utility ]; then
 fi
 
 echo "try-with-emulator: step 1 of 2, a mixer with old firmware: connect, open" \
-    "\"Preset Conversion\" and press \"Export All Old Presets\". Close the window" \
-    "when the file is written." >&2
+    "\"Preset Conversion\" and press \"Export All Old Presets\". Close the main" \
+    "window when the file is written." >&2
 start_emulator "$work/emulator-log-old.jsonl" --firmware-version 0x24 "$@"
 # However the program ends (it ends its own process at shutdown), the next
 # step follows.
