@@ -469,7 +469,9 @@ void CLFFt::drawTextA(int fontSize, int x, int y, TColor colour, const char* tex
     CanvasFont f = saved;
     f.color = colour;
     f.font.setFamily(QStringLiteral("Arial"));
-    f.font.setPointSize(fontSize > 0 ? fontSize : saved.font.pointSize());
+    // The page's face is sized in pixels, so it has no point size to fall
+    // back on: a size of 0 or below keeps the current size as it is.
+    if (fontSize > 0) f.font.setPointSize(fontSize);
     c.setFont(f);
     const int sx = truncPx(ScreenX(x));
     const int sy = truncPx(ScreenY(y));

@@ -286,6 +286,30 @@ private slots:
         QCOMPARE(fired, paints.count);
     }
 
+    // A size of 0 or below keeps the page's current size, which is set in
+    // pixels, and writes no warning about it.
+    void drawTextAKeepsSizeAtZeroOrBelow_data() {
+        QTest::addColumn<int>("fontSize");
+        QTest::newRow("0") << 0;
+        QTest::newRow("-1") << -1;
+        QTest::newRow("-12") << -12;
+    }
+    void drawTextAKeepsSizeAtZeroOrBelow() {
+        QFETCH(int, fontSize);
+        CLFFt p;
+        identityPlot(p);
+        const QFont current = p.page(CLFFt::PlotPage).canvas.font().font;
+        QVERIFY(current.pixelSize() > 0);
+        QTest::failOnWarning(QRegularExpression(".*"));
+        // Plot Y runs upward: y = ph - 60 is page row 60.
+        p.drawTextA(fontSize, 100, p.GetPlotHeight() - 60, clRed, "Wg", 1);
+        QFont arial = current;
+        arial.setFamily(QStringLiteral("Arial"));
+        QVERIFY(cellMatches(p.page(CLFFt::PlotPage).bitmap, 100, 60,
+                            referenceCell(arial, "Wg", red, black)));
+        QCOMPARE(p.page(CLFFt::PlotPage).canvas.font().font, current); // restored
+    }
+
     // ---- Layout --------------------------------------------------------------------
 
     void layout_data() {
