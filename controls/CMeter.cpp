@@ -4,6 +4,7 @@
 #include "controls/PixelMath.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cstdlib>
@@ -116,25 +117,37 @@ int CMeter::getNormalNum() const {
 void CMeter::Paint() {
     render();
     ++m_paintCount;
-    // The paint event that shows this picture is part of this Paint, which
-    // fires OnPaint here: that one must not fire it again.
-    if (isVisible()) m_shownByPaint = true;
-    update();
-    emit OnPaint(this);
+    if (m_inPaint) {
+        // The owner's handler changed the meter inside a paint: that paint
+        // runs the handler once; the new picture is shown in it at once.
+        QPainter p(this);
+        drawImage(p);
+        return;
+    }
+    // The picture reaches the screen in a paint of its own, and that paint
+    // runs the handler. Where no paint can follow (the meter hidden, or wholly
+    // outside its parent's view) this Paint is the whole paint and runs the
+    // handler itself.
+    if (isVisible() && !visibleRegion().isEmpty())
+        update();
+    else
+        emit OnPaint(this);
 }
 
 void CMeter::paintEvent(QPaintEvent*) {
     // A resize since the last Paint: compose for the new size first.
-    const bool resized = m_image.size() != size();
-    if (resized) render();
-    const bool announced = m_shownByPaint && !resized;
-    m_shownByPaint = false;
-    if (!m_image.isNull()) {
+    if (m_image.size() != size()) render();
+    {
         QPainter p(this);
-        p.drawImage(0, 0, m_image);
+        drawImage(p);
     }
-    // Every other paint (exposure, resize, repaint) fires OnPaint as well.
-    if (!announced) emit OnPaint(this);
+    // After the picture, so the handler can draw over it.
+    const QScopedValueRollback inPaint(m_inPaint, true);
+    emit OnPaint(this);
+}
+
+void CMeter::drawImage(QPainter& p) const {
+    if (!m_image.isNull()) p.drawImage(0, 0, m_image);
 }
 
 void CMeter::render() {

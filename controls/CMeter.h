@@ -5,13 +5,15 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+
 // A segmented level meter: a column of dp_FMax segments of which the first
 // dp_value are lit, coloured by zone (normal, then limit, then clip), the rest
 // drawn in the unlit colour. The whole picture is composed in a backing image
 // and reaches the screen in one copy, so a changing level does not flicker.
 // A setter that changes something repaints the image at once (Paint) and
-// asks Qt for a copy to the screen; paintEvent copies it, and fires OnPaint
-// itself for every paint no Paint announced (exposure, resize).
+// asks for the paint that copies it to the screen. Every paint of the widget
+// (a Paint's, an exposure, a resize) runs OnPaint once, inside it.
 class CMeter : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int dp_SegGap READ dp_SegGap WRITE setSegmentGap)
@@ -79,17 +81,17 @@ public:
     int paintCount() const { return m_paintCount; }
 
 signals:
-    // After every Paint and every other paint of the widget (exposure,
-    // resize), with the meter as sender.
+    // Once in every paint of the widget, inside it and after the picture,
+    // with the meter as sender; a Paint that no paint can follow (hidden
+    // meter) runs it itself.
     void OnPaint(QObject* sender);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // A hidden meter shows nothing: the next paint is one of its own.
-    void hideEvent(QHideEvent*) override { m_shownByPaint = false; }
 
 private:
     void render();
+    void drawImage(QPainter& p) const;
 
     int m_segGap = 3;
     int m_fMax = 16;
@@ -108,6 +110,6 @@ private:
 
     QImage m_image;
     int m_paintCount = 0;
-    // A Paint asked for the paint event that will show its picture.
-    bool m_shownByPaint = false;
+    // OnPaint runs inside a paint event.
+    bool m_inPaint = false;
 };

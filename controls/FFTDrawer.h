@@ -165,8 +165,9 @@ public:
     void DrawPlotsAndLabels();
     void Redraw();
     // The full repaint: layout when the size changed, every page, the blocks,
-    // then OnPaint. paintEvent runs it when the screen image is stale, and
-    // fires OnPaint on every other paint too.
+    // then the paint that shows them, which runs OnPaint. Every paint of the
+    // widget runs OnPaint once, inside it; a Paint that no paint can follow
+    // (hidden plot) runs it itself.
     void Paint();
     void drawTextA(int fontSize, int x, int y, TColor colour, const char* text, int blockIndex);
 
@@ -376,6 +377,10 @@ private:
     bool controlVisible() const;
     // Copies a page's bitmap onto the screen image at its place.
     void copyToScreen(const TPaintPage& page);
+    // Brings a changed area of the screen image to the screen.
+    void showScreen(const QRect& area);
+    // Layout when the size changed, every page and the blocks, on the screen image.
+    void compose();
     void ensureScreen();
     void layoutPass(int& left, int& yTitleRight, int& plotTop, int& plotBottom, int& xLabelBottom);
     void drawSelectionRect();
@@ -436,6 +441,8 @@ private:
     Canvas m_screenCanvas{&m_screen};
     // The screen image needs a full paint (new control, new size).
     bool m_screenStale = true;
-    // Inside paintEvent: copies must not ask for another paint.
-    bool m_inPaint = false;
+    // A full paint composes the screen image: copies need not ask for a paint.
+    bool m_composing = false;
+    // OnPaint runs inside a paint event: copies are drawn on the widget at once.
+    bool m_inPaintHandler = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -127,11 +128,23 @@ void CLFFt::copyToScreen(const TPaintPage& page) {
     if (page.bitmap.isNull()) return;
     const PageRect& s = page.srcRect;
     const PageRect& d = page.destRect;
-    m_screenCanvas.copyRect(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top), page.bitmap,
+    const QRect onScreen(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    m_screenCanvas.copyRect(onScreen, page.bitmap,
                             QRect(s.left, s.top, s.right - s.left, s.bottom - s.top));
-    // Inside a paint event the image is shown right after; asking for another
-    // paint there would repaint for ever.
-    if (!m_inPaint) update(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    showScreen(onScreen);
+}
+
+void CLFFt::showScreen(const QRect& area) {
+    // A full paint shows the whole image when it has composed it.
+    if (m_composing) return;
+    // The owner's handler runs inside a paint: what it changes is shown in
+    // that paint, at once, as the rest of the picture was.
+    if (m_inPaintHandler) {
+        QPainter p(this);
+        p.drawImage(area, m_screen, area);
+        return;
+    }
+    update(area);
 }
 
 void CLFFt::UpdatePaintPage(TPaintPage* page) {
@@ -141,7 +154,8 @@ void CLFFt::UpdatePaintPage(TPaintPage* page) {
     copyToScreen(*page);
 }
 
-void CLFFt::Paint() {
+void CLFFt::compose() {
+    const QScopedValueRollback composing(m_composing, true);
     ensureScreen();
     if (width() != lastWidth || height() != lastHeight) {
         lastWidth = width();
@@ -150,21 +164,40 @@ void CLFFt::Paint() {
     }
     Redraw();
     BlockPaint();
-    if (OnPaint) OnPaint(this);
     m_screenStale = false;
 }
 
-void CLFFt::paintEvent(QPaintEvent* event) {
-    m_inPaint = true;
-    // A current screen image is shown as it is, which is what a full paint
-    // would give; OnPaint still runs on every paint, as after a full one.
-    if (m_screenStale || m_screen.size() != size())
-        Paint();
+void CLFFt::Paint() {
+    compose();
+    if (m_inPaintHandler) {
+        // Called by the owner's handler inside a paint, which runs the
+        // handler once: the new picture is shown in that paint.
+        showScreen(rect());
+        return;
+    }
+    // The picture reaches the screen in a paint of its own, and that paint
+    // runs the handler. Where no paint can follow (the plot hidden, or wholly
+    // outside its parent's view) this Paint is the whole paint and runs the
+    // handler itself.
+    if (isVisible() && !visibleRegion().isEmpty())
+        update();
     else if (OnPaint)
         OnPaint(this);
-    m_inPaint = false;
-    QPainter p(this);
-    p.drawImage(event->rect(), m_screen, event->rect());
+}
+
+void CLFFt::paintEvent(QPaintEvent* event) {
+    // A current screen image is shown as it is, which is what a full paint
+    // would give.
+    if (m_screenStale || m_screen.size() != size()) compose();
+    {
+        QPainter p(this);
+        p.drawImage(event->rect(), m_screen, event->rect());
+    }
+    // Once in every paint, after the picture, so the handler can draw over it.
+    if (OnPaint) {
+        const QScopedValueRollback inHandler(m_inPaintHandler, true);
+        OnPaint(this);
+    }
 }
 
 void CLFFt::resizeEvent(QResizeEvent*) {
@@ -469,7 +502,9 @@ void CLFFt::drawTextA(int fontSize, int x, int y, TColor colour, const char* tex
     CanvasFont f = saved;
     f.color = colour;
     f.font.setFamily(QStringLiteral("Arial"));
-    f.font.setPointSize(fontSize > 0 ? fontSize : saved.font.pointSize());
+    // The page's face is sized in pixels, so it has no point size to fall
+    // back on: a size of 0 or below keeps the current size as it is.
+    if (fontSize > 0) f.font.setPointSize(fontSize);
     c.setFont(f);
     const int sx = truncPx(ScreenX(x));
     const int sy = truncPx(ScreenY(y));

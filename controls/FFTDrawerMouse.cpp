@@ -57,7 +57,7 @@ void CLFFt::drawSelectionRect() {
                 selectionRect->bottom);
     c.setPenMode(Canvas::PenMode::Copy);
     c.setPenStyle(Canvas::PenStyle::Solid);
-    if (!m_inPaint) update();
+    showScreen(rect());
 }
 
 void CLFFt::MouseDown1(Qt::MouseButton button, TShiftState shift, int x, int y) {

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -181,35 +182,92 @@ private slots:
         QCOMPARE(m->paintCount(), before + 2);
     }
 
-    // OnPaint follows every paint of the widget: an exposure, a repaint, an
-    // update and the paint after a resize each fire it once. A setter's Paint
-    // fires it at once, and the paint that shows its picture does not again:
-    // from then on the meter has fired once per paint event again.
+    // OnPaint runs once inside every paint of the widget: an exposure, a
+    // repaint, an update, the paint after a resize, and the paint that shows
+    // the picture of a setter's or an explicit Paint, which does not run it
+    // again outside that paint.
     void onPaintFollowsEveryPaint() {
         CMeter m;
         m.resize(20, 100);
-        const PaintEvents paints(&m);
-        QSignalSpy fired(&m, &CMeter::OnPaint);
+        PaintEvents paints(&m);
+        connect(&m, &CMeter::OnPaint, &m, [&](QObject* sender) {
+            QCOMPARE(sender, &m);
+            paints.handlerRan();
+        });
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         QTRY_VERIFY(paints.count >= 1);
-        QCOMPARE(fired.count(), paints.count);
+        QVERIFY(paints.onceInEveryPaint());
         m.repaint();
         m.repaint();
-        QCOMPARE(fired.count(), paints.count);
+        QVERIFY(paints.onceInEveryPaint());
         int seen = paints.count;
         m.update();
         QTRY_VERIFY(paints.count > seen); // waits for the paint update() asked for
-        QCOMPARE(fired.count(), paints.count);
+        QVERIFY(paints.onceInEveryPaint());
         m.resize(30, 120);
         QTRY_COMPARE(m.renderImage().size(), QSize(30, 120)); // the paint after the resize
-        QCOMPARE(fired.count(), paints.count);
+        QVERIFY(paints.onceInEveryPaint());
 
-        seen = paints.count;
-        m.SetMetetvalue(5);
-        QCOMPARE(fired.count(), paints.count + 1);
-        QTRY_VERIFY(paints.count > seen); // the setter's picture reaches the screen
-        QCOMPARE(fired.count(), paints.count);
+        for (const auto& paint : {std::function<void()>([&] { m.SetMetetvalue(5); }),
+                                  std::function<void()>([&] { m.Paint(); })}) {
+            seen = paints.count;
+            paint();
+            QVERIFY(paints.onceInEveryPaint()); // not run outside the paint
+            QTRY_VERIFY(paints.count > seen);   // the paint that shows the picture
+            QVERIFY(paints.onceInEveryPaint());
+        }
+    }
+
+    // A handler that changes the meter inside a paint has the new picture
+    // shown in that paint; the handler still runs once in it.
+    void onPaintHandlerChangingTheMeter() {
+        CMeter m;
+        m.resize(20, 100);
+        PaintEvents paints(&m);
+        connect(&m, &CMeter::OnPaint, &m, [&] {
+            paints.handlerRan();
+            m.SetMetetvalue(m.dp_value() + 1);
+        });
+        QTest::failOnWarning(QRegularExpression(".*"));
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QTRY_VERIFY(paints.count >= 1);
+        m.repaint();
+        QVERIFY(paints.onceInEveryPaint());
+        QCOMPARE(m.dp_value(), paints.count);
+    }
+
+    // A Paint that no paint can follow (the meter hidden, or outside its
+    // parent's view) runs OnPaint itself, once, as every Paint does; the paint
+    // that later shows the meter runs it once more.
+    void onPaintWhereNoPaintFollows() {
+        QWidget parent;
+        parent.resize(100, 120);
+        auto* m = new CMeter(&parent);
+        m->setGeometry(150, 0, 20, 100); // right of the parent's view
+        PaintEvents paints(m);
+        connect(m, &CMeter::OnPaint, m, [&] { paints.handlerRan(); });
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+
+        m->SetMetetvalue(5);
+        QCOMPARE(paints.count, 0);
+        QCOMPARE(paints.ranOutside, 1);
+        paints.ranOutside = 0;
+        m->move(10, 10); // into view
+        QTRY_VERIFY(paints.count >= 1);
+        QVERIFY(paints.onceInEveryPaint());
+        QCOMPARE(m->grab().toImage().pixel(5, 96), lime); // inside lit segment 0
+
+        m->hide();
+        m->SetMetetvalue(6);
+        QCOMPARE(paints.ranOutside, 1);
+        paints.ranOutside = 0;
+        const int seen = paints.count;
+        m->show();
+        QTRY_VERIFY(paints.count > seen);
+        QVERIFY(paints.onceInEveryPaint());
     }
 
     // A maximum of 0 or less draws only the background; huge counts and gaps

@@ -258,32 +258,96 @@ private slots:
         QVERIFY2(background > plot.width() * 3 / 4, qPrintable(QString::number(background)));
     }
 
-    // OnPaint runs on every paint, also when the screen image is current and
-    // the paint only shows it.
+    // OnPaint runs once inside every paint, also when the screen image is
+    // current and the paint only shows it. An explicit Paint of the shown plot
+    // runs it in the paint that shows its picture, not outside that paint.
     void onPaintFollowsEveryPaint() {
         CLFFt p;
-        const PaintEvents paints(&p);
-        int fired = 0;
+        PaintEvents paints(&p);
         p.OnPaint = [&](QObject* sender) {
             QCOMPARE(sender, &p);
-            ++fired;
+            paints.handlerRan();
         };
         p.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p));
         QTRY_VERIFY(paints.count >= 1);
-        QCOMPARE(fired, paints.count);
+        QVERIFY(paints.onceInEveryPaint());
         p.repaint();
         p.repaint();
-        QCOMPARE(fired, paints.count);
+        QVERIFY(paints.onceInEveryPaint());
         int seen = paints.count;
         p.update();
         QTRY_VERIFY(paints.count > seen); // waits for the paint update() asked for
-        QCOMPARE(fired, paints.count);
+        QVERIFY(paints.onceInEveryPaint());
         seen = paints.count;
         p.resize(p.width() + 40, p.height() + 20);
         QTRY_VERIFY(paints.count > seen); // the paint after the resize
         QCOMPARE(p.screenImage().size(), p.size());
-        QCOMPARE(fired, paints.count);
+        QVERIFY(paints.onceInEveryPaint());
+
+        seen = paints.count;
+        p.Paint();
+        QVERIFY(paints.onceInEveryPaint()); // not run outside the paint
+        QTRY_VERIFY(paints.count > seen);   // the paint that shows the picture
+        QVERIFY(paints.onceInEveryPaint());
+    }
+
+    // A handler that changes the plot inside a paint, or paints it in full,
+    // has the new picture shown in that paint; it still runs once in it.
+    void onPaintHandlerChangingThePlot() {
+        CLFFt p;
+        PaintEvents paints(&p);
+        int runs = 0;
+        p.OnPaint = [&](QObject*) {
+            paints.handlerRan();
+            p.SetPlotTitle(QString::number(++runs));
+            p.Paint();
+        };
+        QTest::failOnWarning(QRegularExpression(".*"));
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QTRY_VERIFY(paints.count >= 1);
+        p.repaint();
+        QVERIFY(paints.onceInEveryPaint());
+    }
+
+    // A Paint of a hidden plot, which no paint can follow, runs OnPaint itself,
+    // once, as every Paint does; showing the plot runs it inside that paint.
+    void onPaintOfHiddenPlot() {
+        CLFFt p;
+        PaintEvents paints(&p);
+        p.OnPaint = [&](QObject*) { paints.handlerRan(); };
+        p.Paint();
+        QCOMPARE(paints.ranOutside, 1);
+        paints.ranOutside = 0;
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QTRY_VERIFY(paints.count >= 1);
+        QVERIFY(paints.onceInEveryPaint());
+    }
+
+    // A size of 0 or below keeps the page's current size, which is set in
+    // pixels, and writes no warning about it.
+    void drawTextAKeepsSizeAtZeroOrBelow_data() {
+        QTest::addColumn<int>("fontSize");
+        QTest::newRow("0") << 0;
+        QTest::newRow("-1") << -1;
+        QTest::newRow("-12") << -12;
+    }
+    void drawTextAKeepsSizeAtZeroOrBelow() {
+        QFETCH(int, fontSize);
+        CLFFt p;
+        identityPlot(p);
+        const QFont current = p.page(CLFFt::PlotPage).canvas.font().font;
+        QVERIFY(current.pixelSize() > 0);
+        QTest::failOnWarning(QRegularExpression(".*"));
+        // Plot Y runs upward: y = ph - 60 is page row 60.
+        p.drawTextA(fontSize, 100, p.GetPlotHeight() - 60, clRed, "Wg", 1);
+        QFont arial = current;
+        arial.setFamily(QStringLiteral("Arial"));
+        QVERIFY(cellMatches(p.page(CLFFt::PlotPage).bitmap, 100, 60,
+                            referenceCell(arial, "Wg", red, black)));
+        QCOMPARE(p.page(CLFFt::PlotPage).canvas.font().font, current); // restored
     }
 
     // ---- Layout --------------------------------------------------------------------
