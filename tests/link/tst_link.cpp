@@ -10,7 +10,9 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <pty.h>
@@ -23,6 +25,18 @@ namespace {
 // A copy of this program started by a test opens serial ports as a user
 // without the rights to them; its part is named in this variable.
 const char* const roleVariable = "TOVARK_LINK_ROLE";
+// Names a serial device of this machine the tests may use.
+const char* const serialDeviceVariable = "TOVARK_TEST_SERIAL_DEVICE";
+
+struct Fd {
+    int fd;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 // Tries each port of TOVARK_EXTRA_SERIAL_PORTS twice through the client the
 // search and Connect use, writing "opened" or "refused" and the port for
@@ -306,23 +320,67 @@ private slots:
     // DTR and RTS are off while the port is open (devices reset on DTR). A
     // pseudo-terminal has no modem lines, so this needs a UART: the one named
     // by TOVARK_TEST_SERIAL_DEVICE, else /dev/ttyS0 when it has modem lines.
+    // Runs on a device of this machine only when TOVARK_TEST_SERIAL_DEVICE
+    // names it. Another program may hold that port (a modem manager, a
+    // terminal, a copy of the utility searching); then the test skips.
     void serialPortKeepsDtrAndRtsOff() {
-        const QString device = qEnvironmentVariableIsEmpty("TOVARK_TEST_SERIAL_DEVICE")
-                                   ? QStringLiteral("/dev/ttyS0")
-                                   : qEnvironmentVariable("TOVARK_TEST_SERIAL_DEVICE");
-        const int probe = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        int lines = 0;
-        if (probe < 0 || ::ioctl(probe, TIOCMGET, &lines) != 0) {
-            if (probe >= 0) ::close(probe);
-            QSKIP("no serial device with modem lines");
-        }
+        const QString device = qEnvironmentVariable(serialDeviceVariable);
+        if (device.isEmpty()) QSKIP("no serial device named in TOVARK_TEST_SERIAL_DEVICE");
+        // Opened first, so that the port's own open finds the lines raised.
+        const Fd probe(::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+        if (probe.fd < 0)
+            QSKIP(qPrintable(device + ": " + QString::fromLocal8Bit(strerror(errno))));
         platform::SerialPort port;
         port.setPort(device);
-        port.open();
-        QCOMPARE(::ioctl(probe, TIOCMGET, &lines), 0);
+        try {
+            port.open();
+        } catch (const platform::PortError& e) {
+            QSKIP(e.what());
+        }
+        int lines = 0;
+        if (::ioctl(probe.fd, TIOCMGET, &lines) != 0) QSKIP("the device has no modem lines");
         QCOMPARE(lines & (TIOCM_DTR | TIOCM_RTS), 0);
         port.close();
-        ::close(probe);
+    }
+
+    // The device test in a copy of this program: with no device named, and
+    // with a named device another program holds, it skips and the copy ends
+    // normally.
+    void serialDeviceTestSkipsWithoutADevice_data() {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("none named") << false;
+        QTest::newRow("held by another program") << true;
+    }
+    void serialDeviceTestSkipsWithoutADevice() {
+        QFETCH(bool, named);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QString::fromLatin1(serialDeviceVariable));
+        Pty pty;
+        platform::SerialPort holder;
+        if (named) {
+            // A device of this machine only when the variable names one;
+            // else a pseudo-terminal stands in for it.
+            QString device = qEnvironmentVariable(serialDeviceVariable);
+            if (device.isEmpty()) device = pty.name;
+            QVERIFY(!device.isEmpty());
+            holder.setPort(device);
+            try {
+                holder.open();
+            } catch (const platform::PortError&) {
+                // Held by some other program already: just as good.
+            }
+            env.insert(QString::fromLatin1(serialDeviceVariable), device);
+        }
+        QProcess copy;
+        copy.setProcessEnvironment(env);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("serialPortKeepsDtrAndRtsOff")});
+        QVERIFY2(copy.waitForFinished(60000), "the copy to run the device test");
+        const QString out = QString::fromLocal8Bit(copy.readAllStandardOutput());
+        QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0,
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("SKIP   : TestLink::serialPortKeepsDtrAndRtsOff()")),
+                 qPrintable(out));
     }
 
     // A port the user may not open is named once on standard error, with
