@@ -2,6 +2,7 @@
 // setters repaint, clamping of the value, and sizes or counts that would
 // divide by zero or run far outside the control.
 #include "controls/CMeter.h"
+#include "support/HangGuard.h"
 #include "support/PaintEvents.h"
 
 #include <QDir>
@@ -192,23 +193,26 @@ private slots:
         QSignalSpy fired(&m, &CMeter::OnPaint);
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
-        QTRY_VERIFY(paints.count >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 1, kHangGuardMs);
         QCOMPARE(fired.count(), paints.count);
         m.repaint();
         m.repaint();
         QCOMPARE(fired.count(), paints.count);
         int seen = paints.count;
         m.update();
-        QTRY_VERIFY(paints.count > seen); // waits for the paint update() asked for
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > seen,
+                                 kHangGuardMs); // waits for the paint update() asked for
         QCOMPARE(fired.count(), paints.count);
         m.resize(30, 120);
-        QTRY_COMPARE(m.renderImage().size(), QSize(30, 120)); // the paint after the resize
+        QTRY_COMPARE_WITH_TIMEOUT(m.renderImage().size(), QSize(30, 120),
+                                  kHangGuardMs); // the paint after the resize
         QCOMPARE(fired.count(), paints.count);
 
         seen = paints.count;
         m.SetMetetvalue(5);
         QCOMPARE(fired.count(), paints.count + 1);
-        QTRY_VERIFY(paints.count > seen); // the setter's picture reaches the screen
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > seen,
+                                 kHangGuardMs); // the setter's picture reaches the screen
         QCOMPARE(fired.count(), paints.count);
     }
 

@@ -4,6 +4,7 @@
 #include "controls/FFTDrawer.h"
 
 #include "platform/DebugOutput.h"
+#include "support/HangGuard.h"
 #include "support/PaintEvents.h"
 
 #include <QFontMetrics>
@@ -270,18 +271,19 @@ private slots:
         };
         p.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p));
-        QTRY_VERIFY(paints.count >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 1, kHangGuardMs);
         QCOMPARE(fired, paints.count);
         p.repaint();
         p.repaint();
         QCOMPARE(fired, paints.count);
         int seen = paints.count;
         p.update();
-        QTRY_VERIFY(paints.count > seen); // waits for the paint update() asked for
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > seen,
+                                 kHangGuardMs); // waits for the paint update() asked for
         QCOMPARE(fired, paints.count);
         seen = paints.count;
         p.resize(p.width() + 40, p.height() + 20);
-        QTRY_VERIFY(paints.count > seen); // the paint after the resize
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > seen, kHangGuardMs); // the paint after the resize
         QCOMPARE(p.screenImage().size(), p.size());
         QCOMPARE(fired, paints.count);
     }
@@ -740,7 +742,7 @@ private slots:
             moves << QPoint(x, y);
         };
         QTest::mouseMove(&p, QPoint(60, 70));
-        QTRY_COMPARE(moves.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(moves.size(), 1, kHangGuardMs);
         QCOMPARE(moves[0], QPoint(60, 70));
         CLFFt copy(p);
         QVERIFY(copy.hasMouseTracking());

@@ -3,6 +3,7 @@
 #include "link/Zelcomm.h"
 #include "platform/Waits.h"
 #include "protocol/Updatedefine.h"
+#include "support/HangGuard.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -239,27 +240,27 @@ private slots:
         QVERIFY(socket.active());
         QVERIFY(!client.isConnected());
         QCOMPARE(client.write("x", 1), -1);
-        QVERIFY(connected.wait(5000));
+        QVERIFY(connected.wait(kHangGuardMs));
         QVERIFY(client.isConnected());
-        QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(5000));
+        QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(kHangGuardMs));
         std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
         const QByteArray frame = QByteArray::fromHex("0120030B0001000118 0440");
         QCOMPARE(client.write(frame.constData(), int(frame.size())), int(frame.size()));
         // The socket sends from the event loop, as in the program.
-        QTRY_COMPARE_WITH_TIMEOUT(peer->bytesAvailable(), qint64(frame.size()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(peer->bytesAvailable(), qint64(frame.size()), kHangGuardMs);
         QCOMPARE(peer->readAll(), frame);
 
         QSignalSpy readable(&socket, &platform::ClientSocket::onRead);
         peer->write("\x01\x20\x03");
         peer->flush();
-        QVERIFY(readable.wait(5000));
+        QVERIFY(readable.wait(kHangGuardMs));
         QCOMPARE(client.available(), 3);
         char buf[8];
         QCOMPARE(client.read(buf, 8), 3);
 
         QSignalSpy dropped(&socket, &platform::ClientSocket::onDisconnect);
         peer->close();
-        QVERIFY(dropped.wait(5000));
+        QVERIFY(dropped.wait(kHangGuardMs));
         QVERIFY(!client.isConnected());
     }
 
@@ -273,7 +274,7 @@ private slots:
         NetClient client(&socket);
         client.setAddress(QStringLiteral("127.0.0.1:%1").arg(port));
         client.open();
-        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.wait(kHangGuardMs));
         QVERIFY(!client.isConnected());
     }
 
@@ -307,7 +308,7 @@ private slots:
         // Received bytes come through the port's event, never through available().
         QSignalSpy rx(&port, &platform::SerialPort::rxChar);
         QCOMPARE(::write(master, "\x01\x20", 2), ssize_t(2));
-        QVERIFY(rx.wait(5000));
+        QVERIFY(rx.wait(kHangGuardMs));
         QCOMPARE(client.available(), 0);
         QVERIFY(port.bytesWaiting() > 0);
 
@@ -408,7 +409,7 @@ private slots:
                        QLatin1Char(':')));
         copy.setProcessEnvironment(env);
         copy.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY2(copy.waitForFinished(20000), "the copy to try every port twice");
+        QVERIFY2(copy.waitForFinished(kHangGuardMs), "the copy to try every port twice");
         QCOMPARE(copy.exitCode(), 0);
         const QStringList tries =
             QString::fromLocal8Bit(copy.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

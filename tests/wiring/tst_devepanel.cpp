@@ -1,6 +1,7 @@
 // The device module panel and its two variants: families, port lamps and
 // their connection points, the lamp and label mouse handling, the title
 // status, the line selector and the device-ID question.
+#include "support/HangGuard.h"
 #include "wiring/CDeveKzt.h"
 #include "wiring/CDeveRouter.h"
 #include "wiring/DevePanel.h"
@@ -533,14 +534,14 @@ private slots:
 
         combo->showPopup();
         QAbstractItemView* list = combo->view();
-        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), kHangGuardMs);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(k.dp_lineIndex(), quint8(0));
         QCOMPARE(k.portIndex(), 0);
         combo->hidePopup();
-        QTRY_VERIFY(!list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), kHangGuardMs);
 
         combo->setFocus(Qt::OtherFocusReason);
         QVERIFY(combo->hasFocus());
