@@ -319,18 +319,18 @@ private slots:
     }
 
     // DTR and RTS are off while the port is open (devices reset on DTR). A
-    // pseudo-terminal has no modem lines, so this needs a UART: the one named
-    // by TOVARK_TEST_SERIAL_DEVICE, else /dev/ttyS0 when it has modem lines.
-    // Runs on a device of this machine only when TOVARK_TEST_SERIAL_DEVICE
-    // names it. Another program may hold that port (a modem manager, a
-    // terminal, a copy of the utility searching); then the test skips.
+    // pseudo-terminal has no modem lines, so this needs a UART of this
+    // machine: only the one TOVARK_TEST_SERIAL_DEVICE names. Another program
+    // may hold it (a modem manager, a terminal, a copy of the utility
+    // searching); then the test skips.
     void serialPortKeepsDtrAndRtsOff() {
         const QString device = qEnvironmentVariable(serialDeviceVariable);
         if (device.isEmpty()) QSKIP("no serial device named in TOVARK_TEST_SERIAL_DEVICE");
         // Opened first, so that the port's own open finds the lines raised.
         const Fd probe(::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+        const int openError = errno;
         if (probe.fd < 0)
-            QSKIP(qPrintable(device + ": " + QString::fromLocal8Bit(strerror(errno))));
+            QSKIP(qPrintable(device + ": " + QString::fromLocal8Bit(strerror(openError))));
         platform::SerialPort port;
         port.setPort(device);
         try {
@@ -376,7 +376,7 @@ private slots:
         copy.setProcessEnvironment(env);
         copy.start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("serialPortKeepsDtrAndRtsOff")});
-        QVERIFY2(copy.waitForFinished(60000), "the copy to run the device test");
+        QVERIFY2(copy.waitForFinished(kHangGuardMs), "the copy to run the device test");
         const QString out = QString::fromLocal8Bit(copy.readAllStandardOutput());
         QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0,
                  qPrintable(out));
