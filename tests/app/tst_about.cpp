@@ -2,6 +2,7 @@
 // and web address stay hidden.
 #include "app/About.h"
 #include "app/VerIni.h"
+#include "support/HangGuard.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -16,7 +17,7 @@ private slots:
         QVERIFY(r.ok());
         TfmAbout about(r.info);
         about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QVERIFY(QTest::qWaitForWindowExposed(&about, kHangGuardMs));
         QCOMPARE(about.windowTitle(), QString("Tovark Backup/Update Utility"));
         QCOMPARE(about.size(), QSize(411, 205));
         QCOMPARE(about.lbpro->text(), QString("DigitalMixer Firmware UpdateTool"));

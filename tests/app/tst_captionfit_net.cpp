@@ -13,6 +13,7 @@
 #include "conversion/ConversionProgram.h"
 #include "platform/Dialogs.h"
 #include "presets/XCoreData.h"
+#include "support/HangGuard.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -168,7 +169,7 @@ class TestCaptionFit : public QObject {
 
     void check(QWidget& window, const QString& name) {
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kHangGuardMs));
         for (const QString& f : captionFaults(&window))
             faults << name + QStringLiteral(": ") + f;
         window.close();

@@ -9,6 +9,7 @@
 #include "platform/Waits.h"
 #include "platform/WindowMessages.h"
 #include "protocol/Notifications.h"
+#include "support/HangGuard.h"
 #include "support/SessionFixture.h"
 
 #include <QElapsedTimer>
@@ -250,7 +251,7 @@ private slots:
         const QString dump = work.filePath("dump-" + link);
         QDir().mkpath(dump);
         QVERIFY(connectTo(link, {"--dump-firmware", dump}));
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, kHangGuardMs);
         makeWindow();
         QSignalSpy finished(window.get(), &TFirmwareWindow::updateFinished);
         runClockFast();
@@ -259,7 +260,7 @@ private slots:
         QTest::mouseClick(child<QWidget>("btnTotal"), Qt::LeftButton);
         QVERIFY(window->isRunning());
         QVERIFY(session->firmwareUpdateRunning());
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kHangGuardMs);
         QCOMPARE(finished.first().first().toBool(), true);
 
         QCOMPARE(dialogs->log(),
@@ -303,13 +304,13 @@ private slots:
     void rebootCountdown() {
         loadImages();
         QVERIFY(connectTo("tcp", {}));
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, kHangGuardMs);
         // A delay below the minimum is raised to it.
         makeWindow(10);
         dialogs->queueConfirm(true);
         window->btnTotalClick();
         auto* countdown = child<QLabel>("txtSLB");
-        QTRY_VERIFY_WITH_TIMEOUT(countdown->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(countdown->isVisible(), kHangGuardMs);
         QCOMPARE(countdown->text(), QString("Device is rebooting now,wait... 25"));
         QCOMPARE(child<QProgressBar>("pbar")->value(), 3);
         const std::int64_t start = now;
@@ -318,7 +319,7 @@ private slots:
         auto pass = [this] {
             if (session->framer().buffer().isEmpty()) session->recvFrameByte(0x01);
             QTRY_VERIFY2_WITH_TIMEOUT(session->framer().buffer().isEmpty(),
-                                      "a pass of the reboot wait", 5000);
+                                      "a pass of the reboot wait", kHangGuardMs);
         };
         now = start + 999;
         pass();
@@ -336,13 +337,13 @@ private slots:
         // Nothing of the KEY target goes out before the full 25 seconds.
         QCOMPARE(updateFrames(emu->frames("tcp")).size(), 2 + imageBlocks[0]);
         now = start + 25000;
-        QTRY_VERIFY_WITH_TIMEOUT(!countdown->isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!countdown->isVisible(), kHangGuardMs);
         QTRY_COMPARE_WITH_TIMEOUT(updateFrames(emu->frames("tcp")).value(2 + imageBlocks[0]),
-                                  QByteArray::fromHex(beginHex[1]), 5000);
+                                  QByteArray::fromHex(beginHex[1]), kHangGuardMs);
         QCOMPARE(session->curTarget, 1);
         QCOMPARE(litLamp(), 1);
         // KEY's pause after its last block shows no countdown.
-        QTRY_COMPARE_WITH_TIMEOUT(child<QProgressBar>("pbar")->value(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QProgressBar>("pbar")->value(), 1, kHangGuardMs);
         pass();
         QVERIFY(!countdown->isVisible());
     }
@@ -380,7 +381,7 @@ private slots:
         QFETCH(bool, linkLost);
         loadImages();
         QVERIFY(connectTo(link, fault));
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, kHangGuardMs);
         makeWindow();
         QSignalSpy finished(window.get(), &TFirmwareWindow::updateFinished);
         QSignalSpy down(session.get(), &MixerSession::linkDown);
@@ -388,7 +389,7 @@ private slots:
         startSampling();
         dialogs->queueConfirm(true);
         window->btnTotalClick();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kHangGuardMs);
         QCOMPARE(finished.first().first().toBool(), false);
         for (int t = 0; t < 4; ++t)
             QCOMPARE(int(window->targetState(t)), states[t]);
@@ -434,7 +435,7 @@ private slots:
         loadImages(missing);
         if (link) {
             QVERIFY(connectTo("tcp", {}));
-            QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, kHangGuardMs);
         }
         makeWindow();
         session->curTarget = 2;
@@ -450,7 +451,8 @@ private slots:
             // Whatever went out before is logged once a probe sent after it is.
             const qsizetype probes = withCode(emu->frames("tcp"), 0xF9).size();
             MixerCommands::sendProbe(session->client());
-            QTRY_COMPARE_WITH_TIMEOUT(withCode(emu->frames("tcp"), 0xF9).size(), probes + 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(withCode(emu->frames("tcp"), 0xF9).size(), probes + 1,
+                                      kHangGuardMs);
             QVERIFY(updateFrames(emu->frames("tcp")).isEmpty());
         }
     }
@@ -458,19 +460,19 @@ private slots:
     void secondClickWhileRunningIsRefused() {
         loadImages();
         QVERIFY(connectTo("tcp", {}));
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, kHangGuardMs);
         makeWindow();
         QSignalSpy finished(window.get(), &TFirmwareWindow::updateFinished);
         dialogs->queueConfirm(true);
         dialogs->queueConfirm(true);
         window->btnTotalClick();
         // Held in the MCU's reboot wait (the clock stands still).
-        QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>("txtSLB")->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>("txtSLB")->isVisible(), kHangGuardMs);
         QTest::mouseClick(child<QWidget>("btnTotal"), Qt::LeftButton);
         QCOMPARE(dialogs->log().size(), 1);
         QCOMPARE(session->curTarget, 0);
         runClockFast();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kHangGuardMs);
         QCOMPARE(finished.first().first().toBool(), true);
         int prepares = 0;
         for (const QByteArray& f : updateFrames(emu->frames("tcp")))
@@ -488,11 +490,11 @@ private slots:
     void closedMidTargetThenStartedAgain() {
         loadImages();
         QVERIFY(connectTo("tcp", {"--delay-ms", "60"}));
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, kHangGuardMs);
         makeWindow();
         dialogs->queueConfirm(true);
         window->btnTotalClick();
-        QTRY_VERIFY_WITH_TIMEOUT(!withCode(emu->frames("tcp"), 0xFB).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!withCode(emu->frames("tcp"), 0xFB).isEmpty(), kHangGuardMs);
         window->close();
         QVERIFY(!session->firmwareUpdateRunning());
         window.reset();
@@ -501,7 +503,7 @@ private slots:
         window->btnTotalClick();
         QVERIFY(window->isRunning());
         // The MCU is done when the reboot wait begins (the clock stands still).
-        QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>("txtSLB")->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>("txtSLB")->isVisible(), kHangGuardMs);
         QTest::qWait(300);
         const QList<QByteArray> frames = updateFrames(emu->frames("tcp"));
         const qsizetype secondPrepare = frames.lastIndexOf(QByteArray::fromHex(prepareHex));
@@ -522,13 +524,13 @@ private slots:
         if (path.isEmpty()) QSKIP("TOVARK_SCREENSHOT not set");
         loadImages();
         QVERIFY(connectTo("tcp", {"--delay-ms", "300"}));
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->listsLoaded, 1, kHangGuardMs);
         makeWindow();
         runClockFast();
         dialogs->queueConfirm(true);
         window->btnTotalClick();
         QTRY_VERIFY_WITH_TIMEOUT(
-            session->curTarget == 2 && child<QProgressBar>("pbar")->value() == 2, 30000);
+            session->curTarget == 2 && child<QProgressBar>("pbar")->value() == 2, kHangGuardMs);
         QTest::qWait(50);
         QVERIFY(window->grab().save(path));
     }
@@ -539,7 +541,7 @@ private slots:
         makeWindow();
         dialogs->queueConfirm(true);
         window->btnTotalClick();
-        QTRY_COMPARE_WITH_TIMEOUT(updateFrames(emu->frames("tcp")).size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(updateFrames(emu->frames("tcp")).size(), 2, kHangGuardMs);
         auto send = [](int target, int result) {
             QVERIFY(platform::sendWindowMessage(FIRMWARE_WINDOW_CLASS, WM_FIRMWARE_RESULT,
                                                 quintptr(target), result));
@@ -559,11 +561,12 @@ private slots:
         // The target is decided: a later answer for it changes nothing.
         send(0, FW_RESULT_DONE);
         now += 3000;
-        QTRY_COMPARE_WITH_TIMEOUT(session->curTarget, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(session->curTarget, 1, kHangGuardMs);
         QCOMPARE(window->targetState(0), TFirmwareWindow::Failed);
         QCOMPARE(litLamp(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(updateFrames(emu->frames("tcp")).value(2),
-                                  QByteArray::fromHex("0120030F00010001F0010001010140"), 5000);
+                                  QByteArray::fromHex("0120030F00010001F0010001010140"),
+                                  kHangGuardMs);
         // Closing the window in the middle ends the update for the session.
         QVERIFY(session->firmwareUpdateRunning());
         window.reset();

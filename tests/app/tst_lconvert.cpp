@@ -1,6 +1,7 @@
 // Hex text conversions, and ending processes by executable name against
 // helper processes started under a name of their own.
 #include "app/Lconvert.h"
+#include "support/HangGuard.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -117,14 +118,14 @@ private slots:
         QCOMPARE(ended, (std::vector<pid_t>{pid_t(helpers[0]->processId()),
                                             pid_t(helpers[1]->processId())}));
         QCOMPARE(exits, 1);
-        QVERIFY(helpers[0]->waitForFinished(5000));
-        QVERIFY(helpers[1]->waitForFinished(5000));
+        QVERIFY(helpers[0]->waitForFinished(kHangGuardMs));
+        QVERIFY(helpers[1]->waitForFinished(kHangGuardMs));
         QCOMPARE(helpers[2]->state(), QProcess::Running);
         QCOMPARE(helpers[3]->state(), QProcess::Running);
 
         for (int i : {2, 3}) {
             helpers[i]->kill();
-            QVERIFY(helpers[i]->waitForFinished(5000));
+            QVERIFY(helpers[i]->waitForFinished(kHangGuardMs));
         }
         QVERIFY(!FindProcess(name));
     }
@@ -148,19 +149,20 @@ private slots:
         };
         const auto first = copy("idle");
         QVERIFY(first->waitForStarted());
-        QTRY_VERIFY2_WITH_TIMEOUT(first->canReadLine(), "the first copy to say it runs", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(first->canReadLine(), "the first copy to say it runs",
+                                  kHangGuardMs);
         QCOMPARE(first->readLine(), QByteArray("ready\n"));
 
         const auto closing = copy("close");
         QVERIFY(closing->waitForStarted());
         if (closing->processId() < first->processId()) QSKIP("process ids wrapped around");
-        QVERIFY2(closing->waitForFinished(10000), "the closing copy to end");
+        QVERIFY2(closing->waitForFinished(kHangGuardMs), "the closing copy to end");
         QCOMPARE(closing->exitStatus(), QProcess::NormalExit);
         QCOMPARE(closing->exitCode(), 0);
 
         // The first copy still answers, and ends on its own.
         first->write("still here\n");
-        QVERIFY2(first->waitForFinished(10000), "the first copy to answer and end");
+        QVERIFY2(first->waitForFinished(kHangGuardMs), "the first copy to answer and end");
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);
         QCOMPARE(first->readAll(), QByteArray("still here\n"));

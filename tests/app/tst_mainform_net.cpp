@@ -5,6 +5,7 @@
 #include "controls/XShapeLed.h"
 #include "platform/Dialogs.h"
 #include "platform/QtDialogs.h"
+#include "support/HangGuard.h"
 #include "support/SessionFixture.h"
 
 #include <QLabel>
@@ -87,13 +88,13 @@ private slots:
         QCOMPARE(w.ipLabel->text(), QString("127.0.0.1"));
         QVERIFY(!w.xled->dp_active());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kHangGuardMs));
         // The developer page and the log are hidden once shown.
         QCOMPARE(w.PageControl1->count(), 1);
         QVERIFY(!w.lineM->isVisible());
         QCOMPARE(w.frameGeometry().width(), 692);
         // No firmware files here: the warning, once.
-        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), kHangGuardMs);
         QCOMPARE(dialogs->log().filter("notice:").size(), 1);
         QCOMPARE(dialogs->log().filter("notice:").first(),
                  QString("notice:Firmware Detected waring!|One of the firmware has been lost!"));
@@ -123,7 +124,7 @@ private slots:
         w.refreshAllowed = 1;
         w.connectButtonClick();
         QCOMPARE(w.connectButton->text(), QString("Cancel"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.session().client() != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().client() != nullptr, kHangGuardMs);
         QTest::qWait(100);
         QVERIFY(!w.session().isLinkConnected());
         QCOMPARE(w.connectButton->text(), QString("Cancel"));
@@ -155,8 +156,8 @@ private slots:
             TMainForm w(*data, o);
             QCOMPARE(int(w.refreshAllowed), 0);
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 60000);
+            QVERIFY(QTest::qWaitForWindowExposed(&w, kHangGuardMs));
+            QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), kHangGuardMs);
             dialogs->clear();
             if (int(w.refreshAllowed) == 0) { // not yet ticked (a slow start may pass it)
                 w.discovery().addDevice("10.255.255.1", 1);
@@ -166,7 +167,7 @@ private slots:
                          QStringList({"Please do not refresh again within 3 sec.",
                                       "Please do not refresh again within 3 sec."}));
             }
-            QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, kHangGuardMs);
             w.close();
         }
         // A lock that never ticks here: both stay refused, whatever the load.
@@ -175,8 +176,8 @@ private slots:
         o.interTimerMs = 3600 * 1000;
         TMainForm w(*data, o);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 60000);
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kHangGuardMs));
+        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), kHangGuardMs);
         dialogs->clear();
         w.discovery().addDevice("10.255.255.1", 1);
         w.connectButtonClick();
@@ -213,7 +214,7 @@ private slots:
         };
         TMainForm w(*data, o);
         w.show();
-        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), kHangGuardMs);
         QCOMPARE(
             dialogs->log().filter("notice:"),
             QStringList({"notice:Firmware Detected waring!|One of the firmware has been lost!"}));
@@ -284,29 +285,29 @@ private slots:
         window = &w;
         w.show();
         QTRY_COMPARE_WITH_TIMEOUT(w.ipLabel->text(), link == "tcp" ? QString("127.0.0.1") : pty,
-                                  10000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, 10000);
+                                  kHangGuardMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, kHangGuardMs);
         QCOMPARE(w.discovery().linkType(), link == "tcp" ? 1 : 0);
         // Its warning (no firmware files here) is in before the messages below.
-        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.firmwareChecked(), kHangGuardMs);
 
         // Too soon after the find's own lock: refused, then allowed.
         w.refreshAllowed = 0;
         w.connectButtonClick();
         QCOMPARE(dialogs->messages().last(), QString("Please do not refresh again within 3 sec."));
-        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, kHangGuardMs);
         w.connectButtonClick();
-        QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), kHangGuardMs);
         QCOMPARE(w.connectButton->text(), QString("Disconnect"));
         QVERIFY(!w.refleshBtn->isEnabled());
         // The first frame on the link asks for the DSP Channel names.
-        QTRY_VERIFY_WITH_TIMEOUT(!linkFrames(*emu, link).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!linkFrames(*emu, link).isEmpty(), kHangGuardMs);
         QCOMPARE(linkFrames(*emu, link).first(), QByteArray::fromHex("0120030B00010001180140"));
-        QTRY_COMPARE_WITH_TIMEOUT(linkFrames(*emu, link).size(), 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(linkFrames(*emu, link).size(), 4, kHangGuardMs);
 
         // The mixer goes away: lamp off, Connect, Refresh usable again.
         emu->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.xled->dp_active(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.xled->dp_active(), kHangGuardMs);
         QCOMPARE(w.connectButton->text(), QString("Connect"));
         QVERIFY(w.refleshBtn->isEnabled());
         QVERIFY(!w.session().client());
@@ -317,15 +318,15 @@ private slots:
         QVERIFY(emu->start(
             link == "tcp" ? emuArgs
                           : QStringList({"--tcp-port", "0", "--udp-port", "0", "--pty", pty2})));
-        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, kHangGuardMs);
         w.connectButtonClick();
-        QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(linkFrames(*emu, link).size(), 4, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), kHangGuardMs);
+        QTRY_COMPARE_WITH_TIMEOUT(linkFrames(*emu, link).size(), 4, kHangGuardMs);
 
         // Disconnect: the device is forgotten and the search stays paused,
         // not even resumed for a moment (a sweep begun then would find the
         // mixer again).
-        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, kHangGuardMs);
         QVERIFY(pausedWhenListed.isEmpty());
         w.connectButtonClick();
         QCOMPARE(pausedWhenListed, QList<bool>({true}));
@@ -334,16 +335,16 @@ private slots:
         QVERIFY(w.discovery().deviceList().isEmpty());
         QVERIFY(w.discovery().discoveryPaused());
         QCOMPARE(w.ipLabel->text(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, kHangGuardMs);
         w.connectButtonClick();
         QCOMPARE(dialogs->messages().last(), QString("Device not avaliable"));
 
         if (!qEnvironmentVariableIsEmpty("TOVARK_SCREENSHOT_DIR") && link == "tcp") {
             w.refleshBtnClick();
-            QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, kHangGuardMs);
+            QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, kHangGuardMs);
             w.connectButtonClick();
-            QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), kHangGuardMs);
             QTest::qWait(300);
             w.grab().save(qEnvironmentVariable("TOVARK_SCREENSHOT_DIR") + "/main-window.png");
         }
@@ -389,7 +390,7 @@ private slots:
         window = &w;
         w.show();
         QVERIFY(w.session().openLink(MixerSession::LINK_TCP, "127.0.0.1:5000"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.session().isLinkConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().isLinkConnected(), kHangGuardMs);
         QVERIFY(startTransfer(w, op));
         QTest::qWait(100);
 
@@ -436,7 +437,7 @@ private slots:
         o.startDiscovery = false;
         TMainForm w(*data, o);
         QVERIFY(w.session().openLink(MixerSession::LINK_TCP, "127.0.0.1:5000"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.session().isLinkConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().isLinkConnected(), kHangGuardMs);
         MixerSession& session = w.session();
 
         // Backup, then the dialog is closed.

@@ -11,6 +11,7 @@
 #include "platform/Waits.h"
 #include "platform/WindowMessages.h"
 #include "protocol/Notifications.h"
+#include "support/HangGuard.h"
 #include "support/SessionFixture.h"
 
 #include <QComboBox>
@@ -44,7 +45,7 @@ class TestPresetDialog : public QObject {
     bool connectTo(const QStringList& extra) {
         emu = std::make_unique<MixerEmulator>();
         if (!openEmulatorLink(*session, *emu, "tcp", extra)) return false;
-        return QTest::qWaitFor([&] { return dlg->stsEd->text() == LISTS_LOADED; }, 10000);
+        return QTest::qWaitFor([&] { return dlg->stsEd->text() == LISTS_LOADED; }, kHangGuardMs);
     }
 
     QRadioButton* radio(int tag) const {
@@ -102,7 +103,7 @@ private slots:
     // makes its first row current without highlighting it.
     void activate() {
         dlg->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get(), kHangGuardMs));
         dlg->preList->setFocus(Qt::ActiveWindowFocusReason);
         QVERIFY(dlg->preList->hasFocus());
         QTest::qWait(20);
@@ -227,7 +228,8 @@ private slots:
         QCOMPARE(events, QStringList({"wait 1000"}));
         QVERIFY(dlg->cirBar->isVisible());
         QVERIFY(dlg->cirBar->isRunning());
-        QTRY_COMPARE(dlg->stsEd->text(), QString("Preset saved to computer."));
+        QTRY_COMPARE_WITH_TIMEOUT(dlg->stsEd->text(), QString("Preset saved to computer."),
+                                  kHangGuardMs);
         QVERIFY(!dlg->cirBar->isVisible());
         QCOMPARE(sent(0x32), QList<QByteArray>({request}));
         const QByteArray written = readFile(chosen + ext);
@@ -240,7 +242,7 @@ private slots:
         selectRow(3);
         dialogs->queueConfirm(false);
         QTest::mouseClick(dlg->importBtn, Qt::LeftButton);
-        QTRY_VERIFY(!dlg->cirBar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->cirBar->isVisible(), kHangGuardMs);
         QCOMPARE(dlg->stsEd->text(), QString());
         QCOMPARE(sent(0x32).size(), 1);
         // The next list shows the plain text, not a late "saved".
@@ -275,7 +277,8 @@ private slots:
         dialogs->queueFile(file);
         QTest::mouseClick(dlg->exportPreset, Qt::LeftButton);
         QCOMPARE(events, QStringList({"wait 1000"}));
-        QTRY_COMPARE(dlg->stsEd->text(), QString("Preset loaded successfully."));
+        QTRY_COMPARE_WITH_TIMEOUT(dlg->stsEd->text(), QString("Preset loaded successfully."),
+                                  kHangGuardMs);
         QVERIFY(!dlg->cirBar->isVisible());
         QByteArray frame = readFile(file).mid(16);
         frame[8] = char(0x23);
@@ -345,7 +348,7 @@ private slots:
         QCOMPARE(events,
                  QStringList({"wait 1000", QString("name dialog %1 %2").arg(type).arg(slot)}));
         QVERIFY(dlg->cirBar->isVisible());
-        QTRY_COMPARE(dlg->stsEd->text(), QString("Preset name saved."));
+        QTRY_COMPARE_WITH_TIMEOUT(dlg->stsEd->text(), QString("Preset name saved."), kHangGuardMs);
         QCOMPARE(sent(0x16), QList<QByteArray>({frame}));
         QCOMPARE(dlg->preList->item(slot)->text(), line);
         QVERIFY(!dlg->cirBar->isVisible());
@@ -379,7 +382,8 @@ private slots:
         selectRow(6);
         QTest::mouseClick(dlg->deletPreset, Qt::LeftButton);
         QCOMPARE(events, QStringList({"wait 1000"}));
-        QTRY_COMPARE(dlg->stsEd->text(), QString("Preset deleted successfully."));
+        QTRY_COMPARE_WITH_TIMEOUT(dlg->stsEd->text(), QString("Preset deleted successfully."),
+                                  kHangGuardMs);
         QCOMPARE(sent(0x17), QList<QByteArray>({QByteArray::fromHex("0120030C000100011701"
                                                                     "06"
                                                                     "40")}));
@@ -443,7 +447,7 @@ private slots:
         QVERIFY(!dlg->memImptBtn->isEnabled() && !dlg->memExptBtn->isEnabled());
         QVERIFY(!dlg->rdgbx->isEnabled());
         QCOMPARE(data->backupPath, work.filePath("mem1.ept"));
-        QTRY_VERIFY_WITH_TIMEOUT(dlg->memImptBtn->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg->memImptBtn->isEnabled(), kHangGuardMs);
         QVERIFY(dlg->memExptBtn->isEnabled() && dlg->rdgbx->isEnabled());
         QCOMPARE(dlg->pbar->progress(), 30);
         QVERIFY(!dlg->pbar->isVisible());
@@ -459,7 +463,7 @@ private slots:
         dialogs->queueConfirm(true);
         dialogs->queueFile(work.filePath("broken.ept"));
         QTest::mouseClick(dlg->memImptBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(dlg->memImptBtn->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg->memImptBtn->isEnabled(), kHangGuardMs);
         QVERIFY(!dlg->pbar->isVisible());
         QCOMPARE(dlg->stsEd->text(), QString());
         QVERIFY(!QFile::exists(work.filePath("broken.ept")));
@@ -500,8 +504,8 @@ private slots:
         QCOMPARE(data->statusMode, 6);
         QVERIFY(!dlg->memImptBtn->dp_isSelected() && dlg->memExptBtn->dp_isSelected());
         QVERIFY(!dlg->memImptBtn->isEnabled() && !dlg->memExptBtn->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(sent(0x31).size(), 30, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(dlg->stsEd->text(), LISTS_LOADED, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent(0x31).size(), 30, kHangGuardMs);
+        QTRY_COMPARE_WITH_TIMEOUT(dlg->stsEd->text(), LISTS_LOADED, kHangGuardMs);
         QVERIFY(dlg->memImptBtn->isEnabled() && dlg->memExptBtn->isEnabled());
         QCOMPARE(dlg->pbar->progress(), 30);
         QVERIFY(!dlg->pbar->isVisible());

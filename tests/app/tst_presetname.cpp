@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "presets/XCoreData.h"
 #include "protocol/Updatedefine.h"
+#include "support/HangGuard.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -23,9 +24,7 @@ class TestPresetName : public QObject {
     platform::ScriptedDialogs* dialogs = nullptr;
 
 private slots:
-    void init() {
-        dialogs = &platform::installScriptedDialogs();
-    }
+    void init() { dialogs = &platform::installScriptedDialogs(); }
     void cleanup() { platform::setDialogs(nullptr); }
 
     void layout() {
@@ -86,7 +85,7 @@ private slots:
         TData data;
         TFPresetNameSave dlg(data);
         dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg, kHangGuardMs));
         // Characters that are not one byte each are not taken.
         typeText(dlg.edPstname, QString::fromUtf8("A\u03a9B\u20acC\u00e9"));
         QCOMPARE(dlg.edPstname->text(), QString::fromUtf8("ABC\u00e9"));

@@ -4,6 +4,7 @@
 #include "controls/CMatrixControl.h"
 #include "controls/PaintedButton.h"
 #include "controls/RzLabel.h"
+#include "support/HangGuard.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -223,7 +224,7 @@ private slots:
         m.setLeftIndentation(left);
         m.setLeftMarkIndentation(mark);
         m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY(QTest::qWaitForWindowExposed(&m, kHangGuardMs));
         QList<PaintedButton*> buttons;
         for (int b = 0; b < 4; ++b)
             for (int ch = 0; ch < 18; ++ch)

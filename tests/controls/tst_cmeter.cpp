@@ -2,6 +2,7 @@
 // setters repaint, clamping of the value, and sizes or counts that would
 // divide by zero or run far outside the control.
 #include "controls/CMeter.h"
+#include "support/HangGuard.h"
 #include "support/PaintEvents.h"
 
 #include <QDir>
@@ -195,18 +196,20 @@ private slots:
             paints.handlerRan();
         });
         m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
-        QTRY_VERIFY(paints.count >= 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&m, kHangGuardMs));
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 1, kHangGuardMs);
         QVERIFY(paints.onceInEveryPaint());
         m.repaint();
         m.repaint();
         QVERIFY(paints.onceInEveryPaint());
         int seen = paints.count;
         m.update();
-        QTRY_VERIFY(paints.count > seen); // waits for the paint update() asked for
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > seen,
+                                 kHangGuardMs); // waits for the paint update() asked for
         QVERIFY(paints.onceInEveryPaint());
         m.resize(30, 120);
-        QTRY_COMPARE(m.renderImage().size(), QSize(30, 120)); // the paint after the resize
+        QTRY_COMPARE_WITH_TIMEOUT(m.renderImage().size(), QSize(30, 120),
+                                  kHangGuardMs); // the paint after the resize
         QVERIFY(paints.onceInEveryPaint());
 
         for (const auto& paint : {std::function<void()>([&] { m.SetMetetvalue(5); }),
@@ -214,7 +217,8 @@ private slots:
             seen = paints.count;
             paint();
             QVERIFY(paints.onceInEveryPaint()); // not run outside the paint
-            QTRY_VERIFY(paints.count > seen);   // the paint that shows the picture
+            QTRY_VERIFY_WITH_TIMEOUT(paints.count > seen,
+                                     kHangGuardMs); // the paint that shows the picture
             QVERIFY(paints.onceInEveryPaint());
         }
     }
@@ -231,8 +235,8 @@ private slots:
         });
         QTest::failOnWarning(QRegularExpression(".*"));
         m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
-        QTRY_VERIFY(paints.count >= 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&m, kHangGuardMs));
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 1, kHangGuardMs);
         m.repaint();
         QVERIFY(paints.onceInEveryPaint());
         QCOMPARE(m.dp_value(), paints.count);
@@ -249,14 +253,14 @@ private slots:
         PaintEvents paints(m);
         connect(m, &CMeter::OnPaint, m, [&] { paints.handlerRan(); });
         parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(QTest::qWaitForWindowExposed(&parent, kHangGuardMs));
 
         m->SetMetetvalue(5);
         QCOMPARE(paints.count, 0);
         QCOMPARE(paints.ranOutside, 1);
         paints.ranOutside = 0;
         m->move(10, 10); // into view
-        QTRY_VERIFY(paints.count >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 1, kHangGuardMs);
         QVERIFY(paints.onceInEveryPaint());
         QCOMPARE(m->grab().toImage().pixel(5, 96), lime); // inside lit segment 0
 
@@ -266,7 +270,7 @@ private slots:
         paints.ranOutside = 0;
         const int seen = paints.count;
         m->show();
-        QTRY_VERIFY(paints.count > seen);
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > seen, kHangGuardMs);
         QVERIFY(paints.onceInEveryPaint());
     }
 

@@ -4,6 +4,7 @@
 #include "controls/FFTDrawer.h"
 
 #include "platform/DebugOutput.h"
+#include "support/HangGuard.h"
 #include "support/PaintEvents.h"
 
 #include <QFontMetrics>
@@ -242,7 +243,7 @@ private slots:
     void colourChangeRepaints() {
         CLFFt p;
         p.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QVERIFY(QTest::qWaitForWindowExposed(&p, kHangGuardMs));
         p.grab();
         // A new background shows on the next paint, on every page.
         p.setColor(clNavy);
@@ -269,26 +270,28 @@ private slots:
             paints.handlerRan();
         };
         p.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p));
-        QTRY_VERIFY(paints.count >= 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&p, kHangGuardMs));
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 1, kHangGuardMs);
         QVERIFY(paints.onceInEveryPaint());
         p.repaint();
         p.repaint();
         QVERIFY(paints.onceInEveryPaint());
         int seen = paints.count;
         p.update();
-        QTRY_VERIFY(paints.count > seen); // waits for the paint update() asked for
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > seen,
+                                 kHangGuardMs); // waits for the paint update() asked for
         QVERIFY(paints.onceInEveryPaint());
         seen = paints.count;
         p.resize(p.width() + 40, p.height() + 20);
-        QTRY_VERIFY(paints.count > seen); // the paint after the resize
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > seen, kHangGuardMs); // the paint after the resize
         QCOMPARE(p.screenImage().size(), p.size());
         QVERIFY(paints.onceInEveryPaint());
 
         seen = paints.count;
         p.Paint();
         QVERIFY(paints.onceInEveryPaint()); // not run outside the paint
-        QTRY_VERIFY(paints.count > seen);   // the paint that shows the picture
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > seen,
+                                 kHangGuardMs); // the paint that shows the picture
         QVERIFY(paints.onceInEveryPaint());
     }
 
@@ -305,8 +308,8 @@ private slots:
         };
         QTest::failOnWarning(QRegularExpression(".*"));
         p.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p));
-        QTRY_VERIFY(paints.count >= 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&p, kHangGuardMs));
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 1, kHangGuardMs);
         p.repaint();
         QVERIFY(paints.onceInEveryPaint());
     }
@@ -321,8 +324,8 @@ private slots:
         QCOMPARE(paints.ranOutside, 1);
         paints.ranOutside = 0;
         p.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p));
-        QTRY_VERIFY(paints.count >= 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&p, kHangGuardMs));
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 1, kHangGuardMs);
         QVERIFY(paints.onceInEveryPaint());
     }
 
@@ -797,14 +800,14 @@ private slots:
         // control reports such moves, as the class library does.
         CLFFt p;
         p.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QVERIFY(QTest::qWaitForWindowExposed(&p, kHangGuardMs));
         QList<QPoint> moves;
         p.OnMouseMove = [&](QObject*, TShiftState s, int x, int y) {
             QCOMPARE(s, TShiftState());
             moves << QPoint(x, y);
         };
         QTest::mouseMove(&p, QPoint(60, 70));
-        QTRY_COMPARE(moves.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(moves.size(), 1, kHangGuardMs);
         QCOMPARE(moves[0], QPoint(60, 70));
         CLFFt copy(p);
         QVERIFY(copy.hasMouseTracking());

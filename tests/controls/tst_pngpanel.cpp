@@ -1,5 +1,6 @@
 // The PNG panel: which picture it shows, its frame, and when it repaints.
 #include "controls/XPNGPanel.h"
+#include "support/HangGuard.h"
 
 #include <QtTest>
 
@@ -115,7 +116,7 @@ private slots:
         TPNGPanel p;
         p.resize(20, 16);
         p.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QVERIFY(QTest::qWaitForWindowExposed(&p, kHangGuardMs));
         PaintCounter counter;
         p.installEventFilter(&counter);
         p.setIsSelected(true);

@@ -1,6 +1,7 @@
 // The switch button: face colour per state, which setters compare first, and
 // how a dialog places it.
 #include "controls/SwitcherButton.h"
+#include "support/HangGuard.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -174,9 +175,9 @@ private slots:
         auto* sw = new CSwitchButton(&dialog);
         sw->setGeometry(10, 10, 160, 43);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, kHangGuardMs));
         dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(QTest::qWaitForWindowActive(&dialog, kHangGuardMs));
         sw->setFocus();
         QVERIFY(sw->hasFocus());
         // No caption: the whole inside is face, the focus line included.

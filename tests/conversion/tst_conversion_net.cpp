@@ -8,6 +8,7 @@
 #include "conversion/ConversionProgram.h"
 #include "core/MixerSession.h"
 #include "platform/Dialogs.h"
+#include "support/HangGuard.h"
 #include "support/SessionFixture.h"
 
 #include <QLabel>
@@ -38,7 +39,7 @@ class TestConversion : public QObject {
         return openEmulatorLink(*session, *emu, link, extra);
     }
     bool versionKnown() {
-        return QTest::qWaitFor([&] { return session->mcuVer() != 0; }, 5000);
+        return QTest::qWaitFor([&] { return session->mcuVer() != 0; }, kHangGuardMs);
     }
     QList<QByteArray> sent(const QString& link, int code) const {
         return withCode(emu->frames(link), code);
@@ -48,13 +49,13 @@ class TestConversion : public QObject {
         dialogs->queueConfirm(true);
         dialogs->queueFile(path);
         dlg->memImptBtnClick();
-        return QTest::qWaitFor([&] { return dlg->memImptBtn->isEnabled(); }, 20000);
+        return QTest::qWaitFor([&] { return dlg->memImptBtn->isEnabled(); }, kHangGuardMs);
     }
     bool restoreFrom(const QString& path) {
         dialogs->queueConfirm(true);
         dialogs->queueFile(path);
         dlg->memExptBtnClick();
-        return QTest::qWaitFor([&] { return dlg->memExptBtn->isEnabled(); }, 20000);
+        return QTest::qWaitFor([&] { return dlg->memExptBtn->isEnabled(); }, kHangGuardMs);
     }
     // The mixer answers in turn: once the reply to a version query sent now
     // has come, everything it sent before has arrived and been handled.
@@ -131,7 +132,7 @@ private slots:
             QVERIFY(session->isOldFirmware());
         } else {
             // A serial link asks for the name lists as the utility does.
-            QTRY_COMPARE_WITH_TIMEOUT(sent(link, 0x18).size(), 4, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(sent(link, 0x18).size(), 4, kHangGuardMs);
             QCOMPARE(emu->frames(link).first(), QByteArray::fromHex("0120030B00010001180140"));
             QVERIFY(sent(link, 0x2C).isEmpty());
             QCOMPARE(session->mcuVer(), 0);
@@ -268,7 +269,7 @@ private slots:
         QVERIFY(dlg->statusLb->isVisible());
 
         // 30 blocks, each the file's block with byte 8 = 0x31, in file order.
-        QTRY_COMPARE_WITH_TIMEOUT(sent(link, 0x31).size(), 30, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent(link, 0x31).size(), 30, kHangGuardMs);
         const QList<QByteArray> blocks = sent(link, 0x31);
         QByteArray joined;
         for (QByteArray b : blocks) {
@@ -287,10 +288,10 @@ private slots:
         const bool opened = link == "tcp"
                                 ? plain.openLink(MixerSession::LINK_TCP, "127.0.0.1:5000")
                                 : plain.openLink(MixerSession::LINK_SERIAL, emu->path("pty"));
-        QVERIFY(opened && (up.count() > 0 || up.wait(5000)));
+        QVERIFY(opened && (up.count() > 0 || up.wait(kHangGuardMs)));
         plainData.backupPath = work.filePath("after-" + link + ".ept");
         plain.memExptBtnClick();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(plainData.backupPath), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(plainData.backupPath), kHangGuardMs);
         QCOMPARE(readFile(plainData.backupPath).mid(16), file.mid(16));
     }
 
@@ -315,7 +316,7 @@ private slots:
         QCOMPARE(dialogs->messages(), QStringList{});
         if (cut == 0) {
             QCOMPARE(dlg->statusLb->text(), RESTORE_DONE);
-            QTRY_COMPARE_WITH_TIMEOUT(sent("tcp", 0x31).size(), 30, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(sent("tcp", 0x31).size(), 30, kHangGuardMs);
             QByteArray joined;
             for (QByteArray b : sent("tcp", 0x31)) {
                 b[8] = 0x2F;
@@ -342,9 +343,9 @@ private slots:
         dialogs->queueFile(path);
         dlg->memExptBtnClick();
         QVERIFY(!dlg->memExptBtn->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(sent("tcp", 0x31).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent("tcp", 0x31).size(), 1, kHangGuardMs);
         emu->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(dlg->memExptBtn->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg->memExptBtn->isEnabled(), kHangGuardMs);
         QCOMPARE(dialogs->messages(),
                  QStringList{"The link to the mixer was lost: the restore did not finish."});
         QVERIFY(!dlg->statusLb->isVisible());
@@ -381,7 +382,7 @@ private slots:
             dialogs->queueFile(path);
             dlg->memExptBtnClick();
         }
-        QVERIFY2(QTest::qWaitFor([&] { return dlg->pbar->progress() >= 3; }, 10000),
+        QVERIFY2(QTest::qWaitFor([&] { return dlg->pbar->progress() >= 3; }, kHangGuardMs),
                  "waiting for the third packet of the transfer");
         // Each acknowledgement so far has sent the next block.
         const int blocksSent = dlg->pbar->progress() + 1;
@@ -411,7 +412,7 @@ private slots:
         } else {
             QVERIFY(restoreFrom(path));
             QCOMPARE(dlg->statusLb->text(), RESTORE_DONE);
-            QTRY_COMPARE_WITH_TIMEOUT(sent("tcp", 0x31).size(), blocksSent + 30, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(sent("tcp", 0x31).size(), blocksSent + 30, kHangGuardMs);
         }
         QCOMPARE(dialogs->messages(), QStringList{});
     }
@@ -422,14 +423,14 @@ private slots:
         QVERIFY(connectTo("tcp", {"--firmware-version", OLD_FIRMWARE}));
         QVERIFY(versionKnown());
         emu->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!session->client(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session->client(), kHangGuardMs);
         QCOMPARE(session->mcuVer(), 0);
         QVERIFY(
             connectTo("tcp", {"--firmware-version", NEW_FIRMWARE, "--version-delay-ms", "1500"}));
         dlg->memImptBtnClick();
         QCOMPARE(dialogs->messages(), QStringList{"Device is busy!"});
         // Asked on link-up and again by the refusal.
-        QTRY_COMPARE_WITH_TIMEOUT(sent("tcp", 0x2C).size(), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent("tcp", 0x2C).size(), 2, kHangGuardMs);
         QVERIFY(sent("tcp", 0x2F).isEmpty());
         QVERIFY(versionKnown());
         QCOMPARE(session->mcuVer(), 0x42);

@@ -6,6 +6,7 @@
 #include "conversion/ConversionDialog.h"
 #include "conversion/ConversionProgram.h"
 #include "platform/Dialogs.h"
+#include "support/HangGuard.h"
 #include "support/SessionFixture.h"
 
 #include <QApplication>
@@ -82,7 +83,7 @@ private slots:
             needed.width() <= text->width() && needed.height() <= text->height(),
             qPrintable(QString("text needs %1 x %2").arg(needed.width()).arg(needed.height())));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kHangGuardMs));
         QVERIFY(!w.lineM->isVisible());
         QCOMPARE(w.frameGeometry().width(), 692);
         QCOMPARE(w.centralWidget()->height(), 347);
@@ -106,12 +107,12 @@ private slots:
         QVERIFY(emu.start({"--seed", "window", "--firmware-version", "0x24"}));
         TMainForm w(*data, options());
         w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, kHangGuardMs);
         QCOMPARE(w.ipLabel->text(), QString("127.0.0.1"));
         w.connectButtonClick();
-        QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.xled->dp_active(), kHangGuardMs);
         QCOMPARE(w.connectButton->text(), QString("Disconnect"));
-        QTRY_COMPARE_WITH_TIMEOUT(int(w.session().mcuVer()), 0x24, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.session().mcuVer()), 0x24, kHangGuardMs);
         const QList<QByteArray> linkFrames = [&] {
             QList<QByteArray> out;
             for (const QByteArray& f : emu.frames("tcp"))
@@ -128,11 +129,11 @@ private slots:
             auto* dlg = w.findChild<conversion::TPrsetSaveLoadForm*>();
             QVERIFY(dlg && dlg->isVisible());
             QCOMPARE(dlg->windowTitle(), QString("Preset Converter"));
-            QTRY_COMPARE_WITH_TIMEOUT(withCode(emu.frames("tcp"), 0x2C).size(), 2, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(withCode(emu.frames("tcp"), 0x2C).size(), 2, kHangGuardMs);
             dialogs->queueConfirm(true);
             dialogs->queueFile(path);
             QTest::mouseClick(dlg->memImptBtn, Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(dlg->memImptBtn->isEnabled(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(dlg->memImptBtn->isEnabled(), kHangGuardMs);
             QCOMPARE(dlg->statusLb->text(), QString("Backup of all Presets saved to computer!"));
             if (!shots.isEmpty()) dlg->grab().save(shots + "/conversion-dialog.png");
             done = true;
@@ -143,16 +144,16 @@ private slots:
         QCOMPARE(readFile(path + ".oldPts").size(), 128976);
         QCOMPARE(dialogs->messages(), QStringList{});
         // Disconnect and Refresh forget the version.
-        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, kHangGuardMs);
         w.connectButtonClick();
         QCOMPARE(w.session().mcuVer(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, kHangGuardMs);
         w.refleshBtnClick(); // the search stays paused after a Disconnect
-        QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.discovery().deviceList().size(), 1, kHangGuardMs);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, kHangGuardMs);
         w.connectButtonClick();
-        QTRY_VERIFY_WITH_TIMEOUT(w.session().mcuVer() != 0, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().mcuVer() != 0, kHangGuardMs);
+        QTRY_COMPARE_WITH_TIMEOUT(int(w.refreshAllowed), 1, kHangGuardMs);
         w.refleshBtnClick();
         QCOMPARE(w.session().mcuVer(), 0);
         w.close();

@@ -7,6 +7,7 @@
 #include "protocol/Notifications.h"
 #include "support/FakeClient.h"
 #include "support/FrameSamples.h"
+#include "support/HangGuard.h"
 #include "support/SessionFixture.h"
 
 #include <QFile>
@@ -45,11 +46,12 @@ class TestSession : public QObject {
     void waitForWire(const QString& link) {
         const qsizetype before = withCode(emu->frames(link), 0xF9).size();
         MixerCommands::sendProbe(session->client());
-        QTRY_COMPARE_WITH_TIMEOUT(withCode(emu->frames(link), 0xF9).size(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(withCode(emu->frames(link), 0xF9).size(), before + 1,
+                                  kHangGuardMs);
     }
 
     void waitForLists() {
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_LIST_LOADED).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_LIST_LOADED).size(), 1, kHangGuardMs);
     }
 
 private slots:
@@ -117,7 +119,7 @@ private slots:
         data->backupPath = work.filePath("backup-" + QString(QTest::currentDataTag()) + ".ept");
         session->memExptBtnClick();
         QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE),
-                                  QList<qintptr>({0, 1}), 20000);
+                                  QList<qintptr>({0, 1}), kHangGuardMs);
         QList<qintptr> packets;
         for (int p = 1; p <= 30; ++p)
             packets << p;
@@ -150,7 +152,7 @@ private slots:
         data->backupPath = work.filePath("incomplete.ept");
         session->memExptBtnClick();
         QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE),
-                                  QList<qintptr>({0, 1}), 20000);
+                                  QList<qintptr>({0, 1}), kHangGuardMs);
         QVERIFY(!QFile::exists(data->backupPath));
         QCOMPARE(dialogs->messages().size(), 1);
         QVERIFY(dialogs->messages().first().contains("incomplete"));
@@ -171,7 +173,7 @@ private slots:
         // The mixer answers in order: once a list asked for after the backup
         // is in, so are all the backup's packets.
         session->sendListRequest(PT_SCENE);
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_LIST_LOADED).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_LIST_LOADED).size(), 2, kHangGuardMs);
         QVERIFY(presetDialog->values(NOTIFY_BACKUP_PROGRESS).isEmpty());
         QVERIFY(!QFile::exists(data->backupPath));
     }
@@ -191,7 +193,7 @@ private slots:
         dialogs->queueFile(file);
         QVERIFY(session->memImptBtnClick());
         QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE),
-                                  QList<qintptr>({0, 1}), 20000);
+                                  QList<qintptr>({0, 1}), kHangGuardMs);
         QList<qintptr> packets;
         for (int p = 1; p <= 30; ++p)
             packets << p;
@@ -210,7 +212,7 @@ private slots:
                 at += sizes[k];
             }
         }
-        QTRY_COMPARE_WITH_TIMEOUT(withCode(emu->frames(link), 0x31).size(), 30, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(withCode(emu->frames(link), 0x31).size(), 30, kHangGuardMs);
         QCOMPARE(withCode(emu->frames(link), 0x31), expected);
         QVERIFY(!session->restoreRunning());
     }
@@ -263,7 +265,8 @@ private slots:
         dialogs->queueConfirm(true);
         dialogs->queueFile(chosen);
         session->sendUploadPreset(type, slot);
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_PRESET_RECEIVED).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_PRESET_RECEIVED).size(), 1,
+                                  kHangGuardMs);
         const QString written = chosen + presetFileExt[type];
         QCOMPARE(readFile(written), readFile(expected));
         QCOMPARE(readFile(written).size(), 16 + presetFrameLen[type]);
@@ -275,7 +278,7 @@ private slots:
         QCOMPARE(data->statusMode, 4);
         session->sendLoadPreset(type, target);
         QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_PRESET_LOADED),
-                                  QList<qintptr>({type}), 10000);
+                                  QList<qintptr>({type}), kHangGuardMs);
         QByteArray frame = readFile(written).mid(16);
         frame[8] = char(0x23);
         if (type != PT_SCENE) frame[10] = char(target + 1);
@@ -368,7 +371,7 @@ private slots:
         session->curTarget = target;
         session->setFirmwareUpdateRunning(true);
         session->sendUpdateBegin(target);
-        QTRY_COMPARE_WITH_TIMEOUT(firmwareWindow->results().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(firmwareWindow->results().size(), 1, kHangGuardMs);
         session->setFirmwareUpdateRunning(false);
         QCOMPARE(firmwareWindow->results().first(), qMakePair(qintptr(target), qintptr(result)));
 
@@ -508,7 +511,8 @@ private slots:
         QSignalSpy down(session.get(), &MixerSession::linkDown);
         session->sendUploadPreset(PT_GEQ, 0);
         emu->stop();
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_PRESET_RECEIVED).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_PRESET_RECEIVED).size(), 1,
+                                  kHangGuardMs);
         QCOMPARE(data->statusMode, -1);
         QCOMPARE(down.count(), 1);
         QVERIFY(!session->client());
@@ -524,7 +528,7 @@ private slots:
         QCOMPARE(session->dspReady, std::uint8_t(0));
         session->DSPbtn1Click(1); // a second click while reading does nothing
         QTRY_COMPARE_WITH_TIMEOUT(dialogs->messages(),
-                                  QStringList({"No reponsed ,please recall once"}), 10000);
+                                  QStringList({"No reponsed ,please recall once"}), kHangGuardMs);
         QCOMPARE(session->dspReady, std::uint8_t(1));
         QVERIFY(session->dspData().isEmpty());
         QVERIFY(!QFile::exists(work.filePath("DSP1.bin")));
@@ -532,7 +536,7 @@ private slots:
 
         // The next read is whole and saves only its own bytes, then CR LF.
         session->DSPbtn1Click(0);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs->messages().size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs->messages().size(), 2, kHangGuardMs);
         QCOMPARE(dialogs->messages().last(), QString("Receiver Data over!"));
         // Byte for byte what the emulator sent, in packet order.
         const QString expected = work.filePath("expected-dsp.bin");
@@ -555,7 +559,7 @@ private slots:
         QCOMPARE(down.count(), 1);
         // Nothing listens on the mixer's port here: the connection is refused.
         QVERIFY(session->openLink(MixerSession::LINK_TCP, "127.0.0.1:5000"));
-        QTRY_VERIFY_WITH_TIMEOUT(!session->client(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session->client(), kHangGuardMs);
         QCOMPARE(down.count(), 2);
     }
 };

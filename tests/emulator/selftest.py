@@ -5,6 +5,7 @@ from the command tables; imports nothing of the emulator itself."""
 import concurrent.futures
 import json
 import os
+import random
 import select
 import signal
 import socket
@@ -12,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 import traceback
 import tty
@@ -27,6 +29,16 @@ BACKUP_REQUEST = bytes.fromhex("01 20 03 0B 00 01 00 01 2F 00 40")
 VERSION_QUERY = bytes.fromhex("01 20 03 0A 00 01 00 01 2C 40")
 EMPTY = b"------empty-----"
 
+# Bound of the waits that only guard against a hang: a loaded machine may be
+# slow, never this slow. Waits that decide an outcome keep their own, short
+# bounds.
+HANG = 60
+
+# Every emulator started here, so that the end of the run kills those a
+# failed case left running.
+STARTED = []
+STARTED_LOCK = threading.Lock()
+
 
 def free_port(kind=socket.SOCK_STREAM):
     with socket.socket(socket.AF_INET, kind) as s:
@@ -34,19 +46,47 @@ def free_port(kind=socket.SOCK_STREAM):
         return s.getsockname()[1]
 
 
+def spawn(cmd):
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    with STARTED_LOCK:
+        STARTED.append(proc)
+    return proc
+
+
+def kill(proc):
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+    proc.stdout.close()
+    proc.stderr.close()
+
+
+def end(proc):
+    """Ends the emulator with SIGTERM and returns its exit status. One still
+    running after the bound is killed, and the case fails."""
+    try:
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGTERM)
+        return proc.wait(timeout=HANG)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("emulator %d still running %d s after SIGTERM" % (proc.pid, HANG)) from None
+    finally:
+        kill(proc)
+
+
 class Emulator:
-    def __init__(self, *args, tcp=True, udp=False, log=True):
+    def __init__(self, *args, tcp=True, udp=False, log=True, runner=()):
         self.tcp_port = free_port() if tcp else 0
         self.udp_port = free_port(socket.SOCK_DGRAM) if udp else 0
         self.log_path = os.path.join(TMP, "log-%d.jsonl" % time.monotonic_ns()) if log else None
         cmd = [EMULATOR, "--bind", "127.0.0.1", "--tcp-port", str(self.tcp_port), "--udp-port", str(self.udp_port)]
         if self.log_path:
             cmd += ["--log", self.log_path]
-        self.proc = subprocess.Popen(cmd + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = spawn(list(runner) + cmd + list(args))
         wait_ready(self.proc)
 
     def connect(self):
-        s = socket.create_connection(("127.0.0.1", self.tcp_port), timeout=5)
+        s = socket.create_connection(("127.0.0.1", self.tcp_port), timeout=HANG)
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         return s
 
@@ -55,21 +95,20 @@ class Emulator:
             return [json.loads(line) for line in f]
 
     def stop(self):
-        self.proc.send_signal(signal.SIGTERM)
-        rc = self.proc.wait(timeout=5)
-        self.proc.stdout.close()
-        self.proc.stderr.close()
+        rc = end(self.proc)
         assert rc == 0, "emulator exit status %d" % rc
 
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
-        if self.proc.poll() is None:
+    def __exit__(self, failure, *_):
+        if failure is not None:
+            kill(self.proc)
+        elif self.proc.poll() is None:
             self.stop()
 
 
-def wait_ready(proc, timeout=10):
+def wait_ready(proc, timeout=HANG):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         ready, _, _ = select.select([proc.stdout], [], [], 0.1)
@@ -83,7 +122,7 @@ def wait_ready(proc, timeout=10):
     raise AssertionError("no READY: %s" % proc.stderr.read().decode(errors="replace"))
 
 
-def recv_exact(s, n, timeout=5):
+def recv_exact(s, n, timeout=HANG):
     s.settimeout(timeout)
     out = bytearray()
     while len(out) < n:
@@ -94,7 +133,7 @@ def recv_exact(s, n, timeout=5):
     return bytes(out)
 
 
-def recv_frame(s, n, timeout=5):
+def recv_frame(s, n, timeout=HANG):
     """One frame of n bytes, skipping noise before its 01 20 03."""
     s.settimeout(timeout)
     while True:
@@ -148,7 +187,7 @@ def read_backup(s, scene_len=4612):
 def test_discovery_and_probe():
     with Emulator(udp=True) as emu:
         u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        u.settimeout(2)
+        u.settimeout(HANG)
         u.sendto(DISCOVERY, ("127.0.0.1", emu.udp_port))
         reply, _ = u.recvfrom(200)
         assert len(reply) > 12, len(reply)
@@ -207,7 +246,7 @@ def test_name_lists_rename_delete():
 
 def test_backup_new_firmware_matches_expect_file():
     path = os.path.join(TMP, "expect.ept")
-    subprocess.run([EMULATOR, "--seed", "7", "--expect-backup", path], check=True)
+    subprocess.run([EMULATOR, "--seed", "7", "--expect-backup", path], check=True, timeout=HANG)
     data = open(path, "rb").read()
     assert len(data) == 128976 and data[:16] == b"Q17MemoryExport-", len(data)
     with Emulator("--seed", "7") as emu:
@@ -234,10 +273,10 @@ def test_backup_old_firmware_and_seed():
         assert_quiet(s)
         s.close()
     path = os.path.join(TMP, "old.ept")
-    subprocess.run([EMULATOR, "--seed", "7", "--firmware-version", "63", "--expect-backup", path], check=True)
+    subprocess.run([EMULATOR, "--seed", "7", "--firmware-version", "63", "--expect-backup", path], check=True, timeout=HANG)
     assert open(path, "rb").read()[16:] == b"".join(frames)
     other = os.path.join(TMP, "other.ept")
-    subprocess.run([EMULATOR, "--seed", "8", "--firmware-version", "63", "--expect-backup", other], check=True)
+    subprocess.run([EMULATOR, "--seed", "8", "--firmware-version", "63", "--expect-backup", other], check=True, timeout=HANG)
     assert open(other, "rb").read() != open(path, "rb").read()
 
 
@@ -253,7 +292,7 @@ def test_expect_old_presets_and_version_delay():
         v = recv_exact(s, 14)
         assert v[12] == 0x24 and time.monotonic() - t0 >= 0.35, v.hex()
         s.close()
-    subprocess.run([EMULATOR, "--seed", "3", "--firmware-version", "0x24", "--expect-old-presets", path], check=True)
+    subprocess.run([EMULATOR, "--seed", "3", "--firmware-version", "0x24", "--expect-old-presets", path], check=True, timeout=HANG)
     data = open(path, "rb").read()
     assert len(data) == 128976 and data[:16] == b"*All OldPresets*"
     first, cur = data[16 : 16 + 4612], data[124364:]
@@ -265,7 +304,7 @@ def test_expect_old_presets_and_version_delay():
     assert first[4582:4586] == b"\x01\x0c\x01\x01" and first[4611] == 0x40
     assert cur[9:11] == bytes([5, 30]) and cur[3595:4565] == old_cur[3331:4301]
     assert data[110704:124364] == b"".join(frames[24:29])
-    bad = subprocess.run([EMULATOR, "--expect-old-presets", path + ".new"], capture_output=True)
+    bad = subprocess.run([EMULATOR, "--expect-old-presets", path + ".new"], capture_output=True, timeout=HANG)
     assert bad.returncode == 2 and not os.path.exists(path + ".new")
 
 
@@ -297,7 +336,7 @@ def test_backup_faults():
         s.sendall(BACKUP_REQUEST)
         for p, t, n in BACKUP[:3]:
             recv_exact(s, n)
-        s.settimeout(2)
+        s.settimeout(HANG)
         assert s.recv(100) == b"", "link not closed after 3 packets"
         s.close()
 
@@ -381,14 +420,14 @@ def test_firmware_update():
         s.sendall(head(15, 0xF0) + bytes([2, 0x00, 0x05, 0x01, 0x01, 0x40]))
         assert recv_exact(s, 15)[12] == 0
         s.sendall(block_frame(0xF1, 2, 0, d0))
-        s.settimeout(2)
+        s.settimeout(HANG)
         assert s.recv(100) == b"", "link not dropped after the first block"
         s.close()
 
 
 def test_presets():
     exp = os.path.join(TMP, "p.sScen")
-    subprocess.run([EMULATOR, "--seed", "3", "--expect-preset", "4", "24", exp], check=True)
+    subprocess.run([EMULATOR, "--seed", "3", "--expect-preset", "4", "24", exp], check=True, timeout=HANG)
     with Emulator("--seed", "3") as emu:
         s = emu.connect()
         for t, n in ((1, 70), (2, 44), (3, 25), (4, 4569)):
@@ -467,7 +506,7 @@ def open_pty(link):
     return fd
 
 
-def pty_read(fd, n, wait=3):
+def pty_read(fd, n, wait=HANG):
     """Up to n bytes; stops early at a hangup (EOF or EIO)."""
     got = b""
     deadline = time.monotonic() + wait
@@ -496,10 +535,10 @@ def test_pty_link():
         # the symlink then names a fresh pty.
         old = os.readlink(link)
         os.write(fd, BACKUP_REQUEST)
-        got = pty_read(fd, 4613, wait=5)
+        got = pty_read(fd, 4613)
         os.close(fd)
         assert len(got) == 4612 and got[9:11] == b"\x04\x01", len(got)
-        deadline = time.monotonic() + 3
+        deadline = time.monotonic() + HANG
         while os.readlink(link) == old and time.monotonic() < deadline:
             time.sleep(0.05)
         fd = open_pty(link)
@@ -515,23 +554,96 @@ def test_default_ports():
     if not IN_NETNS:
         print("skip test_default_ports (not in a network namespace)")
         return
-    p = subprocess.Popen([EMULATOR], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    p = spawn([EMULATOR])
     try:
         wait_ready(p)
         u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        u.settimeout(2)
+        u.settimeout(HANG)
         u.sendto(DISCOVERY, ("127.0.0.1", 8000))
         assert len(u.recvfrom(200)[0]) > 12
         u.close()
-        s = socket.create_connection(("127.0.0.1", 5000), timeout=5)
+        s = socket.create_connection(("127.0.0.1", 5000), timeout=HANG)
         s.sendall(PROBE)
         assert recv_exact(s, 11) == PROBE
         s.close()
-    finally:
-        p.send_signal(signal.SIGTERM)
-        assert p.wait(timeout=5) == 0
-        p.stdout.close()
-        p.stderr.close()
+    except BaseException:
+        kill(p)
+        raise
+    assert end(p) == 0
+
+
+# Runs the emulator with every Condition (and so every Event) holding its lock
+# for a few milliseconds each time it is taken, as a thread preempted just
+# after taking it does on a loaded machine. The emulator's own code runs
+# unchanged; only the moments in which a lock is held grow.
+HELD_LOCKS = """
+import runpy, sys, threading, time
+
+class HeldCondition(threading.Condition):
+    def __enter__(self):
+        taken = super().__enter__()
+        time.sleep(0.01)
+        return taken
+
+threading.Condition = HeldCondition
+sys.argv = sys.argv[1:]
+runpy.run_path(sys.argv[0], run_name="__main__")
+"""
+
+
+def sigterm_trial(seed, held_locks, traffic):
+    rng = random.Random(seed)
+    runner = (sys.executable, "-c", HELD_LOCKS) if held_locks else ()
+    with Emulator(runner=runner, log=False) as emu:
+        busy = threading.Event()
+        done = threading.Event()
+
+        def talk():
+            try:
+                with emu.connect() as s:
+                    while not done.is_set():
+                        s.sendall(PROBE)
+                        recv_exact(s, 11)
+                        busy.set()
+            except (OSError, AssertionError):
+                pass  # the emulator ended while we talked
+
+        talker = threading.Thread(target=talk)
+        if traffic:
+            talker.start()
+            assert busy.wait(HANG), "no answer to the traffic"
+        time.sleep(rng.uniform(0, 0.12))
+        # Several signals in quick succession: each may land at another
+        # step of the emulator's loop or of its shutdown.
+        extra = rng.randint(0, 3)
+        for _ in range(extra):
+            emu.proc.send_signal(signal.SIGTERM)
+            time.sleep(rng.uniform(0, 0.003))
+        try:
+            rc = end(emu.proc)
+            # One signal asks for a clean end; a further one that comes
+            # while Python shuts down may end it at once.
+            assert rc == 0 or (extra and rc == -signal.SIGTERM), "emulator exit status %d" % rc
+        finally:
+            done.set()
+            if traffic:
+                talker.join(HANG)
+
+
+def test_sigterm_ends_at_any_moment():
+    # Idle and during traffic, with the emulator as it is and with its locks
+    # held longer: each copy exits with status 0 soon after SIGTERM.
+    base = int(os.environ.get("TOVARK_SELFTEST_SEED", time.time_ns() % 1000000))
+    cases = [(base + i, held, traffic) for i in range(12) for held in (False, True) for traffic in (False, True)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        futures = {pool.submit(sigterm_trial, *case): case for case in cases}
+        failures = []
+        for fut in concurrent.futures.as_completed(futures):
+            try:
+                fut.result()
+            except AssertionError as e:
+                failures.append("seed %d held_locks %s traffic %s: %s" % (futures[fut] + (e,)))
+    assert not failures, "%d of %d trials failed:\n%s" % (len(failures), len(cases), "\n".join(sorted(failures)))
 
 
 def run_one(fn):
@@ -546,18 +658,28 @@ def run_one(fn):
 def main():
     # Every case has its own emulator and ports, so they run side by side.
     tests = [(n, f) for n, f in sorted(globals().items()) if n.startswith("test_") and callable(f)]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=len(tests)) as pool:
-        results = [(name, pool.submit(run_one, fn)) for name, fn in tests]
-        passed = failed = 0
-        for name, fut in results:
-            ok, secs, trace = fut.result()
-            if ok:
-                passed += 1
-                print("PASS %s (%.2f s)" % (name, secs))
-            else:
-                failed += 1
-                print("FAIL %s (%.2f s)\n%s" % (name, secs, trace))
-            sys.stdout.flush()
+    if len(sys.argv) > 1:
+        tests = [(n, f) for n, f in tests if n in sys.argv[1:]]
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(tests)) as pool:
+            results = [(name, pool.submit(run_one, fn)) for name, fn in tests]
+            passed = failed = 0
+            for name, fut in results:
+                ok, secs, trace = fut.result()
+                if ok:
+                    passed += 1
+                    print("PASS %s (%.2f s)" % (name, secs))
+                else:
+                    failed += 1
+                    print("FAIL %s (%.2f s)\n%s" % (name, secs, trace))
+                sys.stdout.flush()
+    finally:
+        with STARTED_LOCK:
+            left = [p for p in STARTED if p.poll() is None]
+        for p in left:
+            kill(p)
+        if left:
+            print("killed %d emulators a case left running" % len(left))
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

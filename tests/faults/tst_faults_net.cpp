@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WindowMessages.h"
 #include "protocol/Notifications.h"
+#include "support/HangGuard.h"
 #include "support/SessionFixture.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ class TestFaults : public QObject {
         if (!waitForLists) return true;
         // The link-up list chain must be over before a test starts its own.
         return QTest::qWaitFor(
-            [this] { return !presetDialog->values(NOTIFY_LIST_LOADED).isEmpty(); }, 10000);
+            [this] { return !presetDialog->values(NOTIFY_LIST_LOADED).isEmpty(); }, kHangGuardMs);
     }
 
     // The files in the work folder, hidden ones (temporary files) included.
@@ -106,8 +107,8 @@ private slots:
         data->backupPath = path;
         session->memExptBtnClick();
         QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE),
-                                  QList<qintptr>({0, 1}), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!session->client(), 5000);
+                                  QList<qintptr>({0, 1}), kHangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!session->client(), kHangGuardMs);
         QCOMPARE(readFile(path), old);
         QCOMPARE(filesInWork(), QStringList({"presets.ept"}));
         QCOMPARE(data->statusMode, -1);
@@ -119,7 +120,7 @@ private slots:
         presetDialog->got.clear();
         session->memExptBtnClick();
         QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE),
-                                  QList<qintptr>({0, 1}), 20000);
+                                  QList<qintptr>({0, 1}), kHangGuardMs);
         QCOMPARE(readFile(path).size(), 128976);
         QVERIFY(readFile(path) != old);
         QCOMPARE(filesInWork(), QStringList({"presets.ept"}));
@@ -145,7 +146,7 @@ private slots:
             session->sendUploadPreset(PT_GEQ, 0);
         }
         setLoopback(false);
-        QTRY_COMPARE_WITH_TIMEOUT(down.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(down.size(), 1, kHangGuardMs);
         setLoopback(true);
         QVERIFY(!session->client());
         QCOMPARE(data->statusMode, -1);
@@ -172,10 +173,11 @@ private slots:
         dialogs->queueConfirm(true);
         dialogs->queueFile(file);
         QVERIFY(session->memImptBtnClick());
-        QTRY_VERIFY_WITH_TIMEOUT(presetDialog->values(NOTIFY_RESTORE_PROGRESS).size() >= 5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(presetDialog->values(NOTIFY_RESTORE_PROGRESS).size() >= 5,
+                                 kHangGuardMs);
         emu->stop();
         QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE),
-                                  QList<qintptr>({0, 1}), 10000);
+                                  QList<qintptr>({0, 1}), kHangGuardMs);
         QVERIFY(presetDialog->values(NOTIFY_RESTORE_PROGRESS).size() < 30);
         QVERIFY(!session->restoreRunning());
         QVERIFY(!session->client());
@@ -196,7 +198,7 @@ private slots:
         session->sendLoadPreset(PT_GEQ, 0);
         emu->stop();
         QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_PRESET_LOADED),
-                                  QList<qintptr>({PT_GEQ}), 10000);
+                                  QList<qintptr>({PT_GEQ}), kHangGuardMs);
         QCOMPARE(data->statusMode, -1);
         QVERIFY(!session->client());
         QCOMPARE(filesInWork(), QStringList({"one.sGEQ"}));
@@ -237,7 +239,7 @@ private slots:
         session->curTarget = 2;
         session->setFirmwareUpdateRunning(true);
         session->sendUpdateBegin(2);
-        QTRY_COMPARE_WITH_TIMEOUT(firmwareWindow->results().size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(firmwareWindow->results().size(), 1, kHangGuardMs);
         session->setFirmwareUpdateRunning(false);
         QCOMPARE(firmwareWindow->results().first(), qMakePair(qintptr(2), qintptr(result)));
         QTest::qWait(100);
@@ -266,18 +268,20 @@ private slots:
         dialogs->queueFile(restore);
         QVERIFY(session->memImptBtnClick());
         QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_TRANSFER_STATE),
-                                  QList<qintptr>({0, 1}), 30000);
+                                  QList<qintptr>({0, 1}), kHangGuardMs);
         QCOMPARE(presetDialog->values(NOTIFY_RESTORE_PROGRESS).size(), 30);
         QCOMPARE(withCode(emu->frames(link), 0x31).size(), 30);
 
         dialogs->queueConfirm(true);
         dialogs->queueFile(work->filePath("scene"));
         session->sendUploadPreset(PT_SCENE, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_PRESET_RECEIVED).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(presetDialog->values(NOTIFY_PRESET_RECEIVED).size(), 1,
+                                  kHangGuardMs);
         QCOMPARE(readFile(work->filePath("scene.sScen")), readFile(expected));
 
         session->DSPbtn1Click(1);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs->messages(), QStringList({"Receiver Data over!"}), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs->messages(), QStringList({"Receiver Data over!"}),
+                                  kHangGuardMs);
         QCOMPARE(readFile(work->filePath("DSP2.bin")).size(), 321 * 256 + 2);
         QCOMPARE(filesInWork(),
                  QStringList({"DSP2.bin", "expected.sScen", "restore.ept", "scene.sScen"}));

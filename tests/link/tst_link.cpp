@@ -3,6 +3,7 @@
 #include "link/Zelcomm.h"
 #include "platform/Waits.h"
 #include "protocol/Updatedefine.h"
+#include "support/HangGuard.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -10,7 +11,9 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <pty.h>
@@ -23,6 +26,18 @@ namespace {
 // A copy of this program started by a test opens serial ports as a user
 // without the rights to them; its part is named in this variable.
 const char* const roleVariable = "TOVARK_LINK_ROLE";
+// Names a serial device of this machine the tests may use.
+const char* const serialDeviceVariable = "TOVARK_TEST_SERIAL_DEVICE";
+
+struct Fd {
+    int fd;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 // Tries each port of TOVARK_EXTRA_SERIAL_PORTS twice through the client the
 // search and Connect use, writing "opened" or "refused" and the port for
@@ -225,27 +240,27 @@ private slots:
         QVERIFY(socket.active());
         QVERIFY(!client.isConnected());
         QCOMPARE(client.write("x", 1), -1);
-        QVERIFY(connected.wait(5000));
+        QVERIFY(connected.wait(kHangGuardMs));
         QVERIFY(client.isConnected());
-        QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(5000));
+        QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(kHangGuardMs));
         std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
         const QByteArray frame = QByteArray::fromHex("0120030B0001000118 0440");
         QCOMPARE(client.write(frame.constData(), int(frame.size())), int(frame.size()));
         // The socket sends from the event loop, as in the program.
-        QTRY_COMPARE_WITH_TIMEOUT(peer->bytesAvailable(), qint64(frame.size()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(peer->bytesAvailable(), qint64(frame.size()), kHangGuardMs);
         QCOMPARE(peer->readAll(), frame);
 
         QSignalSpy readable(&socket, &platform::ClientSocket::onRead);
         peer->write("\x01\x20\x03");
         peer->flush();
-        QVERIFY(readable.wait(5000));
+        QVERIFY(readable.wait(kHangGuardMs));
         QCOMPARE(client.available(), 3);
         char buf[8];
         QCOMPARE(client.read(buf, 8), 3);
 
         QSignalSpy dropped(&socket, &platform::ClientSocket::onDisconnect);
         peer->close();
-        QVERIFY(dropped.wait(5000));
+        QVERIFY(dropped.wait(kHangGuardMs));
         QVERIFY(!client.isConnected());
     }
 
@@ -259,7 +274,7 @@ private slots:
         NetClient client(&socket);
         client.setAddress(QStringLiteral("127.0.0.1:%1").arg(port));
         client.open();
-        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.wait(kHangGuardMs));
         QVERIFY(!client.isConnected());
     }
 
@@ -293,7 +308,7 @@ private slots:
         // Received bytes come through the port's event, never through available().
         QSignalSpy rx(&port, &platform::SerialPort::rxChar);
         QCOMPARE(::write(master, "\x01\x20", 2), ssize_t(2));
-        QVERIFY(rx.wait(5000));
+        QVERIFY(rx.wait(kHangGuardMs));
         QCOMPARE(client.available(), 0);
         QVERIFY(port.bytesWaiting() > 0);
 
@@ -304,25 +319,69 @@ private slots:
     }
 
     // DTR and RTS are off while the port is open (devices reset on DTR). A
-    // pseudo-terminal has no modem lines, so this needs a UART: the one named
-    // by TOVARK_TEST_SERIAL_DEVICE, else /dev/ttyS0 when it has modem lines.
+    // pseudo-terminal has no modem lines, so this needs a UART of this
+    // machine: only the one TOVARK_TEST_SERIAL_DEVICE names. Another program
+    // may hold it (a modem manager, a terminal, a copy of the utility
+    // searching); then the test skips.
     void serialPortKeepsDtrAndRtsOff() {
-        const QString device = qEnvironmentVariableIsEmpty("TOVARK_TEST_SERIAL_DEVICE")
-                                   ? QStringLiteral("/dev/ttyS0")
-                                   : qEnvironmentVariable("TOVARK_TEST_SERIAL_DEVICE");
-        const int probe = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        int lines = 0;
-        if (probe < 0 || ::ioctl(probe, TIOCMGET, &lines) != 0) {
-            if (probe >= 0) ::close(probe);
-            QSKIP("no serial device with modem lines");
-        }
+        const QString device = qEnvironmentVariable(serialDeviceVariable);
+        if (device.isEmpty()) QSKIP("no serial device named in TOVARK_TEST_SERIAL_DEVICE");
+        // Opened first, so that the port's own open finds the lines raised.
+        const Fd probe(::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+        const int openError = errno;
+        if (probe.fd < 0)
+            QSKIP(qPrintable(device + ": " + QString::fromLocal8Bit(strerror(openError))));
         platform::SerialPort port;
         port.setPort(device);
-        port.open();
-        QCOMPARE(::ioctl(probe, TIOCMGET, &lines), 0);
+        try {
+            port.open();
+        } catch (const platform::PortError& e) {
+            QSKIP(e.what());
+        }
+        int lines = 0;
+        if (::ioctl(probe.fd, TIOCMGET, &lines) != 0) QSKIP("the device has no modem lines");
         QCOMPARE(lines & (TIOCM_DTR | TIOCM_RTS), 0);
         port.close();
-        ::close(probe);
+    }
+
+    // The device test in a copy of this program: with no device named, and
+    // with a named device another program holds, it skips and the copy ends
+    // normally.
+    void serialDeviceTestSkipsWithoutADevice_data() {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("none named") << false;
+        QTest::newRow("held by another program") << true;
+    }
+    void serialDeviceTestSkipsWithoutADevice() {
+        QFETCH(bool, named);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QString::fromLatin1(serialDeviceVariable));
+        Pty pty;
+        platform::SerialPort holder;
+        if (named) {
+            // A device of this machine only when the variable names one;
+            // else a pseudo-terminal stands in for it.
+            QString device = qEnvironmentVariable(serialDeviceVariable);
+            if (device.isEmpty()) device = pty.name;
+            QVERIFY(!device.isEmpty());
+            holder.setPort(device);
+            try {
+                holder.open();
+            } catch (const platform::PortError&) {
+                // Held by some other program already: just as good.
+            }
+            env.insert(QString::fromLatin1(serialDeviceVariable), device);
+        }
+        QProcess copy;
+        copy.setProcessEnvironment(env);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("serialPortKeepsDtrAndRtsOff")});
+        QVERIFY2(copy.waitForFinished(kHangGuardMs), "the copy to run the device test");
+        const QString out = QString::fromLocal8Bit(copy.readAllStandardOutput());
+        QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0,
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("SKIP   : TestLink::serialPortKeepsDtrAndRtsOff()")),
+                 qPrintable(out));
     }
 
     // A port the user may not open is named once on standard error, with
@@ -350,7 +409,7 @@ private slots:
                        QLatin1Char(':')));
         copy.setProcessEnvironment(env);
         copy.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY2(copy.waitForFinished(20000), "the copy to try every port twice");
+        QVERIFY2(copy.waitForFinished(kHangGuardMs), "the copy to try every port twice");
         QCOMPARE(copy.exitCode(), 0);
         const QStringList tries =
             QString::fromLocal8Bit(copy.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -4,6 +4,7 @@
 // sides bind UDP port 8000.
 #include "platform/DebugOutput.h"
 #include "protocol/Discovery.h"
+#include "support/HangGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,21 +148,21 @@ public:
     ~Emulator() {
         if (proc.state() != QProcess::NotRunning) {
             proc.terminate();
-            if (!proc.waitForFinished(3000)) {
+            if (!proc.waitForFinished(kHangGuardMs)) {
                 proc.kill();
-                proc.waitForFinished(3000);
+                proc.waitForFinished(kHangGuardMs);
             }
         }
     }
     bool startAndWait(const QString& program, const QStringList& args) {
         proc.setProcessChannelMode(QProcess::SeparateChannels);
         proc.start(program, args);
-        return proc.waitForStarted(5000);
+        return proc.waitForStarted(kHangGuardMs);
     }
     bool waitReady() {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 10000) {
+        while (t.elapsed() < kHangGuardMs) {
             if (out.contains("READY")) return true;
             if (proc.state() == QProcess::NotRunning) return false;
             proc.waitForReadyRead(100);
@@ -271,12 +272,12 @@ void DiscoveryTest::udpAnswerLength() {
     d.startDiscovery();
     QVERIFY(d.udpSocketOpen());
 
-    QTRY_VERIFY_WITH_TIMEOUT(mixer.datagrams.size() >= 3, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(mixer.datagrams.size() >= 3, kHangGuardMs);
     for (const QByteArray& dgram : mixer.datagrams)
         QCOMPARE(dgram, kUdpProbe);
     QVERIFY(debug.contains("ip210 thread send socke now......."));
     if (names) {
-        QTRY_COMPARE_WITH_TIMEOUT(d.foundIp(), QStringLiteral("127.0.0.1"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(d.foundIp(), QStringLiteral("127.0.0.1"), kHangGuardMs);
     } else {
         QTest::qWait(500);
         QCOMPARE(d.foundIp(), QString());
@@ -304,8 +305,8 @@ void DiscoveryTest::tcpProbeReply() {
     d.startDiscovery();
     d.setIpSearchEnabled(true);
 
-    QTRY_COMPARE_WITH_TIMEOUT(mixer.connections, 1, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(mixer.tcpReceived, kTcpProbe, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(mixer.connections, 1, kHangGuardMs);
+    QTRY_COMPARE_WITH_TIMEOUT(mixer.tcpReceived, kTcpProbe, kHangGuardMs);
     if (!found) {
         QTest::qWait(400);
         QCOMPARE(foundSpy.count(), 0);
@@ -314,7 +315,7 @@ void DiscoveryTest::tcpProbeReply() {
         QCOMPARE(d.triedIpList(), QStringList{"127.0.0.1"});
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 1, kHangGuardMs);
     QCOMPARE(foundSpy.at(0).at(0).toString(), QStringLiteral("127.0.0.1"));
     QCOMPARE(foundSpy.at(0).at(1).toInt(), 1);
     QCOMPARE(labelSpy.last().at(0).toString(), QStringLiteral("127.0.0.1"));
@@ -340,7 +341,7 @@ void DiscoveryTest::addressProbedOnceUntilRefresh() {
     d.startDiscovery();
     d.setIpSearchEnabled(true);
 
-    QTRY_COMPARE_WITH_TIMEOUT(mixer.connections, 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(mixer.connections, 1, kHangGuardMs);
     // Broadcast answers keep coming, but the address is not tried again.
     QTest::qWait(1500);
     QCOMPARE(mixer.connections, 1);
@@ -349,7 +350,7 @@ void DiscoveryTest::addressProbedOnceUntilRefresh() {
     d.refresh();
     QCOMPARE(labelSpy.last().at(0).toString(), QString());
     QVERIFY(d.triedIpList().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(mixer.connections, 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(mixer.connections, 2, kHangGuardMs);
 }
 
 void DiscoveryTest::laterAnswerWinsTriedIgnored() {
@@ -367,14 +368,15 @@ void DiscoveryTest::laterAnswerWinsTriedIgnored() {
     d.startDiscovery();
 
     answer(a);
-    QTRY_COMPARE_WITH_TIMEOUT(d.foundIp(), QStringLiteral("127.0.0.2"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.foundIp(), QStringLiteral("127.0.0.2"), kHangGuardMs);
     answer(b);
-    QTRY_COMPARE_WITH_TIMEOUT(d.foundIp(), QStringLiteral("127.0.0.3"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.foundIp(), QStringLiteral("127.0.0.3"), kHangGuardMs);
 
     d.setIpSearchEnabled(true);
-    QTRY_COMPARE_WITH_TIMEOUT(d.triedIpList(), QStringList{"127.0.0.3"}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.triedIpList(), QStringList{"127.0.0.3"}, kHangGuardMs);
     answer(a);
-    QTRY_COMPARE_WITH_TIMEOUT(d.triedIpList(), (QStringList{"127.0.0.3", "127.0.0.2"}), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(d.triedIpList(), (QStringList{"127.0.0.3", "127.0.0.2"}),
+                              kHangGuardMs);
     // An address already tried no longer replaces the last one heard.
     answer(b);
     QTest::qWait(300);
@@ -397,17 +399,18 @@ void DiscoveryTest::serialScanLastToFirstAndAnyByteFinds() {
 
     QByteArray fromFirst;
     QByteArray fromLast;
-    QTRY_VERIFY_WITH_TIMEOUT((fromLast += last.readAll()).size() >= kTcpProbe.size(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT((fromLast += last.readAll()).size() >= kTcpProbe.size(), kHangGuardMs);
     // The last listed port is probed first.
     QCOMPARE((fromFirst += first.readAll()), QByteArray());
     QCOMPARE(fromLast, kTcpProbe);
-    QTRY_VERIFY_WITH_TIMEOUT((fromFirst += first.readAll()).size() >= kTcpProbe.size(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT((fromFirst += first.readAll()).size() >= kTcpProbe.size(),
+                             kHangGuardMs);
     QCOMPARE(fromFirst, kTcpProbe);
     QCOMPARE(d.portList(), ports);
 
     // Any byte on a probed port is a find, noise included.
     QCOMPARE(::write(first.master, "\x7f", 1), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 1, kHangGuardMs);
     QCOMPARE(foundSpy.at(0).at(0).toString(), first.slave);
     QCOMPARE(foundSpy.at(0).at(1).toInt(), 0);
     QCOMPARE(d.deviceList(), QStringList{first.slave});
@@ -427,9 +430,9 @@ void DiscoveryTest::serialScanLastToFirstAndAnyByteFinds() {
     QVERIFY(!d.deviceFound());
     QVERIFY(d.deviceList().isEmpty());
     fromLast.clear();
-    QTRY_VERIFY_WITH_TIMEOUT((fromLast += last.readAll()).size() >= kTcpProbe.size(), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT((fromLast += last.readAll()).size() >= kTcpProbe.size(), kHangGuardMs);
     QCOMPARE(::write(last.master, "ok", 2), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 2, kHangGuardMs);
     QCOMPARE(foundSpy.at(1).at(0).toString(), last.slave);
 }
 
@@ -451,10 +454,10 @@ void DiscoveryTest::serialAnswerAfterPauseIsNoFind() {
     d.startDiscovery();
 
     QByteArray probe;
-    QTRY_VERIFY_WITH_TIMEOUT((probe += port.readAll()).size() >= kTcpProbe.size(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((probe += port.readAll()).size() >= kTcpProbe.size(), kHangGuardMs);
     d.setDiscoveryPaused(true);
     QCOMPARE(::write(port.master, "ok", 2), 2);
-    QTRY_VERIFY2_WITH_TIMEOUT(answers > 0, "the scan to read the answer", 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(answers > 0, "the scan to read the answer", kHangGuardMs);
     QCOMPARE(foundSpy.count(), 0);
     QVERIFY(d.deviceList().isEmpty());
     QVERIFY(!d.deviceFound());
@@ -476,7 +479,7 @@ void DiscoveryTest::emulatorOverVeth() {
     };
     const QByteArray peer = QByteArray::number(emu.proc.processId());
     QTRY_VERIFY2_WITH_TIMEOUT(emu.proc.state() != QProcess::Running || netOf(peer) != netOf("self"),
-                              "the peer to be in a network namespace of its own", 20000);
+                              "the peer to be in a network namespace of its own", kHangGuardMs);
     const int rc = QProcess::execute(kVethScript, {"link", QString::number(emu.proc.processId())});
     if (rc == 3)
         QSKIP(
@@ -493,7 +496,7 @@ void DiscoveryTest::emulatorOverVeth() {
     QVERIFY(d.udpSocketOpen());
     d.setIpSearchEnabled(true);
 
-    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 1, kHangGuardMs);
     QCOMPARE(foundSpy.at(0).at(0).toString(), QStringLiteral("10.77.0.2"));
     QCOMPARE(foundSpy.at(0).at(1).toInt(), 1);
     QCOMPARE(d.deviceList(), QStringList{"10.77.0.2"});
@@ -506,12 +509,12 @@ void DiscoveryTest::emulatorOverVeth() {
     for (const QByteArray& dgram : udp)
         QCOMPARE(dgram, kUdpProbe);
     QTRY_COMPARE_WITH_TIMEOUT(Emulator::logged(log, "tcp", "frame"), QList<QByteArray>{kTcpProbe},
-                              2000);
+                              kHangGuardMs);
 
     d.refresh();
     QCOMPARE(labelSpy.last().at(0).toString(), QString());
     QVERIFY(d.deviceList().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 2, kHangGuardMs);
     QCOMPARE(d.deviceList(), QStringList{"10.77.0.2"});
     QCOMPARE(Emulator::logged(log, "tcp", "frame").size(), 2);
 
@@ -545,7 +548,7 @@ void DiscoveryTest::emulatorOverPty() {
     QSignalSpy foundSpy(&d, &DeviceDiscovery::deviceDiscovered);
     d.startDiscovery();
 
-    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 1, kHangGuardMs);
     QCOMPARE(foundSpy.at(0).at(0).toString(), link);
     QCOMPARE(foundSpy.at(0).at(1).toInt(), 0);
     QCOMPARE(d.deviceList(), QStringList{link});
@@ -585,7 +588,9 @@ void DiscoveryTest::tcpConfirmationReplacesSerialFind() {
     });
 
     DiscoveryConfig c = loopbackConfig();
-    c.searchReplyTimeoutMs = 60000; // the held connection must not be dropped as silent
+    // The held connection must not be dropped as silent, not even within the
+    // wait for its close below.
+    c.searchReplyTimeoutMs = 10 * kHangGuardMs;
     // Straight to the emulator: after the veth case the limited broadcast
     // may leave through the veth and never reach loopback.
     c.probeAddress = 0x7F000001u;
@@ -598,11 +603,11 @@ void DiscoveryTest::tcpConfirmationReplacesSerialFind() {
     d.startDiscovery();
     d.setIpSearchEnabled(true);
 
-    QTRY_COMPARE_WITH_TIMEOUT(heldProbe, kTcpProbe, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(heldProbe, kTcpProbe, kHangGuardMs);
     QVERIFY(!d.deviceFound());
 
     *portShown = true;
-    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 1, kHangGuardMs);
     QCOMPARE(foundSpy.at(0).at(0).toString(), link);
     QCOMPARE(foundSpy.at(0).at(1).toInt(), int(DeviceDiscovery::SerialLink));
     QCOMPARE(d.deviceList(), QStringList{link});
@@ -612,9 +617,9 @@ void DiscoveryTest::tcpConfirmationReplacesSerialFind() {
 
     // Now the mixer's TCP reply: it replaces the serial find.
     emulatorSide.connectToHost(QHostAddress::LocalHost, 15001);
-    QVERIFY(emulatorSide.waitForConnected(3000));
+    QVERIFY(emulatorSide.waitForConnected(kHangGuardMs));
     emulatorSide.write(heldProbe);
-    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(foundSpy.count(), 2, kHangGuardMs);
     QCOMPARE(foundSpy.at(1).at(0).toString(), QStringLiteral("127.0.0.1"));
     QCOMPARE(foundSpy.at(1).at(1).toInt(), int(DeviceDiscovery::TcpLink));
     QCOMPARE(d.deviceList(), QStringList{"127.0.0.1"});
@@ -625,7 +630,7 @@ void DiscoveryTest::tcpConfirmationReplacesSerialFind() {
     QVERIFY(!d.ipSearchEnabled());
     // The search connection is closed once the reply has confirmed it.
     QTRY_VERIFY_WITH_TIMEOUT(!searchSide || searchSide->state() != QAbstractSocket::ConnectedState,
-                             3000);
+                             kHangGuardMs);
     QVERIFY(Emulator::logged(log, "serial", "frame").contains(kTcpProbe));
     QCOMPARE(Emulator::logged(log, "tcp", "frame"), QList<QByteArray>{kTcpProbe});
 }

@@ -1,4 +1,5 @@
 #include "MixerEmulator.h"
+#include "support/HangGuard.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,11 +20,11 @@ bool MixerEmulator::start(const QStringList& args) {
     proc_.setProcessChannelMode(QProcess::SeparateChannels);
     proc_.start(QStringLiteral("python3"), QStringList{QStringLiteral(TOVARK_EMULATOR)} + args +
                                                QStringList{QStringLiteral("--log"), logPath()});
-    if (!proc_.waitForStarted(5000)) return false;
+    if (!proc_.waitForStarted(kHangGuardMs)) return false;
     QElapsedTimer t;
     t.start();
     QByteArray out;
-    while (t.elapsed() < 15000) {
+    while (t.elapsed() < kHangGuardMs) {
         if (proc_.state() == QProcess::NotRunning) return false;
         proc_.waitForReadyRead(100);
         out += proc_.readAllStandardOutput();
@@ -35,16 +36,17 @@ bool MixerEmulator::start(const QStringList& args) {
 void MixerEmulator::stop() {
     if (proc_.state() == QProcess::NotRunning) return;
     proc_.terminate();
-    if (!proc_.waitForFinished(5000)) {
+    if (!proc_.waitForFinished(kHangGuardMs)) {
         proc_.kill();
-        proc_.waitForFinished(2000);
+        proc_.waitForFinished(kHangGuardMs);
     }
 }
 
 bool MixerEmulator::run(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("python3"), QStringList{QStringLiteral(TOVARK_EMULATOR)} + args);
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(kHangGuardMs) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
 }
 
 QList<MixerEmulator::Entry> MixerEmulator::log() const {

@@ -1,4 +1,5 @@
 #include "support/SessionFixture.h"
+#include "support/HangGuard.h"
 
 #include <QDebug>
 #include <QFile>
@@ -49,7 +50,7 @@ bool openEmulatorLink(MixerSession& session, MixerEmulator& emu, const QString& 
     const bool started = link == QLatin1String("tcp")
                              ? session.openLink(MixerSession::LINK_TCP, "127.0.0.1:5000")
                              : session.openLink(MixerSession::LINK_SERIAL, pty);
-    return started && (up.count() > 0 || up.wait(5000));
+    return started && (up.count() > 0 || up.wait(kHangGuardMs));
 }
 
 QByteArray readFile(const QString& path) {

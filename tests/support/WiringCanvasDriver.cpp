@@ -1,4 +1,5 @@
 #include "support/WiringCanvasDriver.h"
+#include "support/HangGuard.h"
 
 #include <QApplication>
 #include <QLineEdit>

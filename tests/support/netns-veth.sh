@@ -34,7 +34,8 @@ peer)
     ;;
 peer-inside)
     ip link set lo up
-    for _ in $(seq 1 200); do
+    # Up to a minute: the test links the veth in only once it has started us.
+    for _ in $(seq 1 1200); do
         if ip link show "$PEER_IF" >/dev/null 2>&1; then
             ip addr add "$PEER_ADDR" dev "$PEER_IF"
             ip link set "$PEER_IF" up

@@ -1,6 +1,7 @@
 // The device module panel and its two variants: families, port lamps and
 // their connection points, the lamp and label mouse handling, the title
 // status, the line selector and the device-ID question.
+#include "support/HangGuard.h"
 #include "wiring/CDeveKzt.h"
 #include "wiring/CDeveRouter.h"
 #include "wiring/DevePanel.h"
@@ -434,7 +435,7 @@ private slots:
         // A paint puts both labels on the line dp_devIDLB_Top and the ID in its colour.
         m.setGeometry(0, 0, 117, 230);
         parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(QTest::qWaitForWindowExposed(&parent, kHangGuardMs));
         m.setDevID_LBTop(44);
         QCOMPARE(m.nameLabel()->y(), 44);
         QCOMPARE(m.idLabel()->y(), 44);
@@ -528,19 +529,19 @@ private slots:
         k.addItems();
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, kHangGuardMs));
         QComboBox* combo = k.lineCombo();
 
         combo->showPopup();
         QAbstractItemView* list = combo->view();
-        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), kHangGuardMs);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(k.dp_lineIndex(), quint8(0));
         QCOMPARE(k.portIndex(), 0);
         combo->hidePopup();
-        QTRY_VERIFY(!list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), kHangGuardMs);
 
         combo->setFocus(Qt::OtherFocusReason);
         QVERIFY(combo->hasFocus());

@@ -3,6 +3,7 @@
 // panels' port records and the pixels of the page.
 #include "controls/XShapeLed.h"
 #include "support/FakeDebugSink.h"
+#include "support/HangGuard.h"
 #include "support/WiringCanvasDriver.h"
 #include "wiring/DevePanel.h"
 #include "wiring/LineDrawer.h"
@@ -389,7 +390,7 @@ void TestLineDrawer::dragMakesEndSegmentsDotted() {
 void TestLineDrawer::labelDragBringsWiresAlong() {
     Diagram d;
     d.parent->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d.parent.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(d.parent.get(), kHangGuardMs));
     CDeveModule* a = d.addPanel(5, 1, kAlvera);
     CDeveModule* b = d.addPanel(16, 2, kPirot);
     b->show();
@@ -422,7 +423,7 @@ void TestLineDrawer::dragByMouseEvents() {
     CDeveModule* a = d.addPanel(5, 1, kAlvera);
     CDeveModule* b = d.addPanel(16, 2, kPirot);
     d.parent->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d.parent.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(d.parent.get(), kHangGuardMs));
     d.wire(a, 0, {{60, 141}, {60, 450}, {400, 450}, {400, 309}}, b, 1);
     QCOMPARE(d.canvas->lineList.size(), size_t(1));
 
@@ -644,7 +645,7 @@ void TestLineDrawer::renderDiagram() {
     CDeveModule* pirot = d.addPanel(16, 2, {440, 40, 120, 230});
     CDeveModule* vosk = d.addPanel(8, 3, {300, 330, 117, 100});
     d.parent->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d.parent.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(d.parent.get(), kHangGuardMs));
 
     d.wire(alvera, 0, {{30, 81}, {30, 300}, {400, 300}, {400, 248}}, pirot, 1);
     d.wire(alvera, 2, {{250, 225}, {250, 370}}, vosk, 0);

@@ -5,6 +5,7 @@
 #include "controls/XShapeLed.h"
 #include "platform/StrConvert.h"
 #include "support/FakeDebugSink.h"
+#include "support/HangGuard.h"
 #include "support/WiringCanvasDriver.h"
 #include "wiring/DevePanel.h"
 #include "wiring/LineDrawer.h"
@@ -167,7 +168,7 @@ private slots:
         // The editor is open, and painted, before the diagram is read into it.
         Diagram after;
         after.parent->show();
-        QVERIFY(QTest::qWaitForWindowExposed(after.parent.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(after.parent.get(), kHangGuardMs));
         after.canvas->readModLineInfo();
         QCOMPARE(after.canvas->moduleList.size(), size_t(3));
         for (size_t i = 0; i < 3; ++i)
