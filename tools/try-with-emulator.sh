@@ -91,15 +91,6 @@ start_emulator() {
     "$root/tests/support/netns-veth.sh" peer "$root/tests/emulator/mixer-emulator" \
         --seed trial --log "$log" "$@" &
     emulator=$!
-    # The pair's far end goes into the emulator's namespace, so it must have
-    # one of its own first: on a busy machine it may not be there yet, and
-    # the far end would stay here, out of the emulator's reach.
-    local here
-    here=$(readlink "/proc/$$/ns/net")
-    for _ in $(seq 1 600); do
-        [ "$(readlink "/proc/$emulator/ns/net" 2>/dev/null)" = "$here" ] || break
-        sleep 0.1
-    done
     "$root/tests/support/netns-veth.sh" link "$emulator"
 }
 

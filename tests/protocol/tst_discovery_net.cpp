@@ -469,17 +469,7 @@ void DiscoveryTest::emulatorOverVeth() {
     const QString log = dir.filePath("emulator.log");
     Emulator emu;
     QVERIFY(emu.startAndWait(kVethScript, {"peer", QStringLiteral(TOVARK_EMULATOR), "--log", log}));
-    // The pair's far end goes to the peer's namespace, so the peer must have
-    // one of its own first (a busy machine may not have got it there yet).
-    auto netOf = [](const QByteArray& proc) {
-        char target[64] = {};
-        const ssize_t n =
-            ::readlink(("/proc/" + proc + "/ns/net").constData(), target, sizeof target - 1);
-        return n > 0 ? QByteArray(target, int(n)) : QByteArray();
-    };
-    const QByteArray peer = QByteArray::number(emu.proc.processId());
-    QTRY_VERIFY2_WITH_TIMEOUT(emu.proc.state() != QProcess::Running || netOf(peer) != netOf("self"),
-                              "the peer to be in a network namespace of its own", kHangGuardMs);
+    // The script waits for the peer to have a network namespace of its own.
     const int rc = QProcess::execute(kVethScript, {"link", QString::number(emu.proc.processId())});
     if (rc == 3)
         QSKIP(

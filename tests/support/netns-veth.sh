@@ -4,12 +4,13 @@
 # private network namespace of tests/netns-run.sh, never on the host network.
 #
 #   netns-veth.sh peer CMD [ARGS...]
-#       Runs CMD in a network namespace of its own: waits (at most 10 s) for
-#       the interface vtpeer to arrive there, gives it 10.77.0.2/24 and the
+#       Runs CMD in a network namespace of its own: waits (at most a minute)
+#       for the interface vtpeer to arrive there, gives it 10.77.0.2/24 and the
 #       default route, then execs CMD, so the process id stays CMD's.
 #   netns-veth.sh link PID
-#       Creates the pair vthost / vtpeer, moves vtpeer into the namespace of
-#       process PID, gives vthost 10.77.0.1/24 and routes everything here,
+#       Waits (at most a minute) for process PID, started by "peer", to have
+#       its own network namespace, then creates the pair vthost / vtpeer,
+#       moves vtpeer into the namespace of process PID, gives vthost 10.77.0.1/24 and routes everything here,
 #       255.255.255.255 included, over it.
 #
 # Exit status 3: namespaces or veth pairs cannot be made here (no privilege).
@@ -49,6 +50,19 @@ peer-inside)
     ;;
 link)
     [ $# -eq 1 ] || { echo "usage: $0 link PID" >&2; exit 2; }
+    # The far end goes into the peer's namespace, so the peer must have left
+    # ours first: on a busy machine it may not have yet, and the far end would
+    # stay here, out of its reach.
+    here=$(readlink /proc/self/ns/net)
+    for _ in $(seq 1 600); do
+        there=$(readlink "/proc/$1/ns/net" 2>/dev/null) || {
+            echo "netns-veth.sh: process $1 is gone" >&2
+            exit 1
+        }
+        [ "$there" = "$here" ] || break
+        sleep 0.1
+    done
+    [ "$there" != "$here" ] || { echo "netns-veth.sh: process $1 never left this namespace" >&2; exit 1; }
     ip link add "$HOST_IF" type veth peer name "$PEER_IF" netns "$1" || exit 3
     ip addr add "$HOST_ADDR" dev "$HOST_IF"
     ip link set "$HOST_IF" up
